@@ -1,0 +1,195 @@
+#include "api/http_client.h"
+
+#include "core/errors.h"
+
+#include <QNetworkAccessManager>
+#include <QNetworkRequest>
+
+namespace wavelorn {
+
+namespace {
+
+bool isTransportError(QNetworkReply::NetworkError error)
+{
+    // 1..99: connection level; 401..499 are HTTP statuses that still carry a response.
+    return error != QNetworkReply::NoError && int(error) < 100;
+}
+
+} // namespace
+
+HttpStream::HttpStream(QNetworkReply *reply, Scheduler &scheduler, const HttpRequest &request)
+    : m_reply(reply), m_scope(request.timeLimitScope), m_host(request.url.host())
+{
+    reply->setParent(nullptr); // owned here, not by the manager
+    connect(reply, &QNetworkReply::metaDataChanged, this, &HttpStream::onMetaData);
+    connect(reply, &QNetworkReply::readyRead, this, [this]() {
+        wakeReaders();
+        Q_EMIT readyRead();
+    });
+    connect(reply, &QNetworkReply::finished, this, &HttpStream::onFinished);
+    if (request.timeLimit) {
+        m_limit = Timer::singleShot(scheduler, *request.timeLimit, this, [this]() {
+            m_timedOut = true;
+            if (m_reply && !m_finished)
+                m_reply->abort();
+        });
+    }
+}
+
+HttpStream::~HttpStream()
+{
+    if (m_reply) {
+        m_reply->disconnect(this);
+        if (!m_reply->isFinished())
+            m_reply->abort();
+        m_reply.release()->deleteLater();
+    }
+}
+
+QUrl HttpStream::url() const
+{
+    return m_reply ? m_reply->url() : QUrl();
+}
+
+void HttpStream::onMetaData()
+{
+    const QVariant status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (!status.isValid() || m_status != 0)
+        return;
+    // A redirect's own headers come first; wait for the final answer.
+    if (m_reply->attribute(QNetworkRequest::RedirectionTargetAttribute).isValid() && status.toInt() / 100 == 3
+        && m_reply->request().attribute(QNetworkRequest::RedirectPolicyAttribute).toInt()
+               != QNetworkRequest::ManualRedirectPolicy)
+        return;
+    m_status = status.toInt();
+    HttpHeaders headers;
+    for (const auto &pair : m_reply->rawHeaderPairs())
+        headers.set(pair.first, pair.second);
+    m_headers = headers;
+    if (m_scope == HttpRequest::TimeLimitScope::UntilHeaders)
+        m_limit.cancel();
+    m_headersReady.resolve();
+    Q_EMIT headersReceived();
+}
+
+void HttpStream::onFinished()
+{
+    if (m_status == 0 && !isTransportError(m_reply->error()))
+        onMetaData();
+    m_finished = true;
+    m_limit.cancel();
+    m_headersReady.resolve();
+    wakeReaders();
+    Q_EMIT finished();
+}
+
+void HttpStream::wakeReaders()
+{
+    Deferred<void> ready = std::exchange(m_dataReady, Deferred<void>());
+    ready.resolve();
+}
+
+void HttpStream::raiseIfFailed() const
+{
+    if (m_timedOut)
+        throw TimeoutError(QStringLiteral("The request to %1 timed out").arg(m_host));
+    if (m_aborted)
+        throw NetworkError(QStringLiteral("The request to %1 was cancelled").arg(m_host));
+    const auto error = m_reply->error();
+    if (isTransportError(error))
+        throw NetworkError(m_reply->errorString());
+    if (m_status == 0 && error != QNetworkReply::NoError)
+        throw NetworkError(m_reply->errorString());
+}
+
+QCoro::Task<> HttpStream::waitForHeaders()
+{
+    if (m_status == 0 && !m_finished) {
+        Deferred<void> ready = m_headersReady;
+        co_await ready;
+    }
+    if (m_status == 0)
+        raiseIfFailed();
+    if (m_status == 0)
+        throw NetworkError(QStringLiteral("No response from %1").arg(m_host));
+}
+
+QCoro::Task<QByteArray> HttpStream::read()
+{
+    co_await waitForHeaders();
+    while (true) {
+        if (m_reply->bytesAvailable() > 0)
+            co_return m_reply->readAll();
+        if (m_finished) {
+            raiseIfFailed();
+            co_return QByteArray();
+        }
+        Deferred<void> ready = m_dataReady;
+        co_await ready;
+    }
+}
+
+QCoro::Task<QByteArray> HttpStream::readAll()
+{
+    QByteArray body;
+    while (true) {
+        QByteArray chunk = co_await read();
+        if (chunk.isEmpty())
+            co_return body;
+        body += chunk;
+    }
+}
+
+void HttpStream::abort()
+{
+    if (m_finished || !m_reply)
+        return;
+    m_aborted = true;
+    m_reply->abort();
+}
+
+QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request)
+{
+    std::unique_ptr<HttpStream> stream = open(request);
+    co_await stream->waitForHeaders();
+    HttpResponse response;
+    response.body = co_await stream->readAll();
+    response.status = stream->status();
+    response.headers = stream->headers();
+    response.url = stream->url();
+    co_return response;
+}
+
+QtHttpClient::QtHttpClient(Scheduler &scheduler)
+    : m_scheduler(scheduler), m_manager(std::make_unique<QNetworkAccessManager>())
+{
+}
+
+QtHttpClient::~QtHttpClient() = default;
+
+std::unique_ptr<HttpStream> QtHttpClient::open(const HttpRequest &request)
+{
+    QNetworkRequest qreq(request.url);
+    for (const auto &[name, value] : request.headers.fields())
+        qreq.setRawHeader(name, value);
+    qreq.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
+    qreq.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                      request.followRedirects ? QNetworkRequest::NoLessSafeRedirectPolicy
+                                              : QNetworkRequest::ManualRedirectPolicy);
+    qreq.setMaximumRedirectsAllowed(request.maxRedirects);
+    if (!request.keepAlive)
+        qreq.setRawHeader("Connection", "close");
+    QNetworkReply *reply = nullptr;
+    if (request.body)
+        reply = m_manager->sendCustomRequest(qreq, request.method, *request.body);
+    else
+        reply = m_manager->sendCustomRequest(qreq, request.method);
+    return std::make_unique<HttpStream>(reply, m_scheduler, request);
+}
+
+void QtHttpClient::close()
+{
+    m_manager->clearConnectionCache();
+}
+
+} // namespace wavelorn

@@ -1,0 +1,17 @@
+#include "core/core_providers.h"
+
+#include "core/app_environment.h"
+
+namespace wavelorn {
+
+const Provider<std::shared_ptr<Scheduler>> schedulerProvider{
+    QStringLiteral("scheduler"), [](Ref &) -> std::shared_ptr<Scheduler> { return std::make_shared<QtScheduler>(); }};
+
+const Provider<QString> serviceBaseUrlProvider{QStringLiteral("serviceBaseUrl"), [](Ref &) {
+                                                   QString url = AppEnvironment::current().serviceBaseUrl;
+                                                   while (url.endsWith(QLatin1Char('/')))
+                                                       url.chop(1);
+                                                   return url;
+                                               }};
+
+} // namespace wavelorn

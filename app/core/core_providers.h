@@ -1,0 +1,15 @@
+#pragma once
+
+#include "core/registry.h"
+#include "core/scheduler.h"
+
+#include <memory>
+
+namespace wavelorn {
+
+// The scheduler (and through it the clock) of the app; tests override it with a virtual one.
+extern const Provider<std::shared_ptr<Scheduler>> schedulerProvider;
+// The service base URL, without a trailing slash.
+extern const Provider<QString> serviceBaseUrlProvider;
+
+} // namespace wavelorn

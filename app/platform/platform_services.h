@@ -1,0 +1,49 @@
+#pragma once
+
+#include "platform/audio_engine.h"
+#include "platform/crash_reporter.h"
+#include "platform/preferences.h"
+#include "platform/secure_storage.h"
+
+#include <QUrl>
+
+#include <functional>
+#include <memory>
+
+namespace wavelorn {
+
+class Scheduler;
+
+struct PackageInfo
+{
+    QString appName;
+    QString version;
+    QString buildNumber; // the commit the binary was built from
+    QString buildDate;
+};
+
+class UrlLauncher
+{
+public:
+    virtual ~UrlLauncher() = default;
+    // Opens the URL in the system browser; false when nothing could open it.
+    virtual bool open(const QUrl &url) = 0;
+};
+
+// The operating system's side of the app: registered by the host before the entry runs and
+// reached through platformProvider. A service this platform has none of stays empty.
+struct PlatformServices
+{
+    std::shared_ptr<Preferences> preferences;
+    std::shared_ptr<SecureStorage> secureStorage;
+    std::shared_ptr<UrlLauncher> urlLauncher;
+    std::shared_ptr<CrashReporter> crashReporter;
+    std::function<QString()> localTimeZoneName;
+    std::function<std::unique_ptr<AudioEngine>(Scheduler &)> createAudioEngine;
+    PackageInfo packageInfo;
+
+    // The services registered by the host for this process.
+    static PlatformServices &current();
+};
+
+} // namespace wavelorn

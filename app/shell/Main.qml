@@ -1,0 +1,11 @@
+import QtQuick
+import QtQuick.Controls
+
+ApplicationWindow {
+    id: window
+    objectName: "mainWindow"
+    title: qsTr("Wavelorn")
+    width: 1100
+    height: 720
+    visible: true
+}

@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Installs the Debian 12 packages the build, the tests and the local service need.
+# Quiet and quick when everything is there already.
+set -euo pipefail
+
+build_pkgs=(cmake ninja-build g++ pkg-config ccache git
+  qt6-base-dev qt6-declarative-dev qt6-httpserver-dev qcoro-qt6-dev qtkeychain-qt6-dev libsecret-1-0
+  qml6-module-qtquick qml6-module-qtquick-controls qml6-module-qtquick-templates qml6-module-qtquick-window
+  qml6-module-qtquick-layouts qml6-module-qtqml-workerscript qml6-module-qttest
+  libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev gstreamer1.0-plugins-base gstreamer1.0-plugins-good
+  gstreamer1.0-plugins-bad gstreamer1.0-plugins-ugly gstreamer1.0-libav gstreamer1.0-tools
+  libsqlite3-dev libbenchmark-dev libcpp-httplib-dev)
+test_pkgs=(icecast2 dbus xvfb xauth gnome-keyring libsecret-tools curl)
+
+want=("${build_pkgs[@]}")
+case "${1:-}" in
+  --with-test-tools|--all) want+=("${test_pkgs[@]}") ;;
+esac
+
+missing=()
+for p in "${want[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+    missing+=("$p")
+  fi
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+SUDO=""
+[ "$(id -u)" -ne 0 ] && SUDO="sudo"
+echo "Installing ${#missing[@]} Debian packages: ${missing[*]}" >&2
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -qq >/dev/null
+$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null

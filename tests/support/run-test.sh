@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# Runs one test binary in a clean, private environment and removes it afterwards.
+set -u
+tmp=$(mktemp -d "${TMPDIR:-/tmp}/wavelorn-test.XXXXXX")
+trap 'rm -rf "$tmp"' EXIT
+mkdir -p "$tmp/home" "$tmp/runtime" "$tmp/config" "$tmp/data" "$tmp/state" "$tmp/cache"
+chmod 700 "$tmp/runtime"
+export HOME="$tmp/home" XDG_RUNTIME_DIR="$tmp/runtime" XDG_CONFIG_HOME="$tmp/config" \
+  XDG_DATA_HOME="$tmp/data" XDG_STATE_HOME="$tmp/state" XDG_CACHE_HOME="$tmp/cache"
+export QT_QPA_PLATFORM=offscreen QT_QUICK_CONTROLS_STYLE=Basic WAVELORN_AUDIO_SINK="fakesink sync=true"
+export QT_LOGGING_RULES="${QT_LOGGING_RULES:-qt.qpa.*=false}"
+# A private session bus for tests that need one (MPRIS, keyring); without dbus-run-session the
+# test runs without a bus and the code under test must cope.
+unset DBUS_SESSION_BUS_ADDRESS
+if [ "${WAVELORN_TEST_NO_BUS:-}" != 1 ] && command -v dbus-run-session >/dev/null; then
+  dbus-run-session -- "$@"
+  exit $?
+fi
+"$@"
