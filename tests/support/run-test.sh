@@ -8,6 +8,8 @@ chmod 700 "$tmp/runtime"
 export HOME="$tmp/home" XDG_RUNTIME_DIR="$tmp/runtime" XDG_CONFIG_HOME="$tmp/config" \
   XDG_DATA_HOME="$tmp/data" XDG_STATE_HOME="$tmp/state" XDG_CACHE_HOME="$tmp/cache"
 export QT_QPA_PLATFORM=offscreen QT_QUICK_CONTROLS_STYLE=Basic WAVELORN_AUDIO_SINK="fakesink sync=true"
+# One plugin registry for the whole run: scanning the plugins again for every test costs seconds.
+[ -n "${WAVELORN_GST_REGISTRY:-}" ] && export GST_REGISTRY="$WAVELORN_GST_REGISTRY"
 export QT_LOGGING_RULES="${QT_LOGGING_RULES:-qt.qpa.*=false}"
 # A private session bus for tests that need one (MPRIS, keyring); without dbus-run-session the
 # test runs without a bus and the code under test must cope.
