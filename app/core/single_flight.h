@@ -21,13 +21,22 @@ public:
 
     QCoro::Task<T> run(std::function<QCoro::Task<T>()> start)
     {
-        if (!m_slot->has_value()) {
-            Deferred<T> outcome;
-            *m_slot = outcome;
-            drive(start(), m_slot, outcome);
+        // Copy before starting: the slot is cleared when the flight lands, possibly at once.
+        Deferred<T> pending;
+        if (m_slot->has_value()) {
+            pending = **m_slot;
+        } else {
+            *m_slot = pending;
+            std::optional<QCoro::Task<T>> task;
+            try {
+                task.emplace(start());
+            } catch (...) {
+                m_slot->reset();
+                pending.reject(std::current_exception());
+            }
+            if (task)
+                drive(std::move(*task), m_slot, pending);
         }
-        // Copy before suspending: the slot is cleared when the flight lands.
-        Deferred<T> pending = **m_slot;
         co_return co_await pending;
     }
 
