@@ -4,6 +4,7 @@
 
 #include <QNetworkAccessManager>
 #include <QNetworkRequest>
+#include <QPointer>
 
 namespace wavelorn {
 
@@ -22,9 +23,12 @@ HttpStream::HttpStream(QNetworkReply *reply, Scheduler &scheduler, const HttpReq
 {
     reply->setParent(nullptr); // owned here, not by the manager
     connect(reply, &QNetworkReply::metaDataChanged, this, &HttpStream::onMetaData);
+    // Waiters resume last: a resumed reader may destroy this stream.
     connect(reply, &QNetworkReply::readyRead, this, [this]() {
-        wakeReaders();
+        QPointer<HttpStream> self(this);
         Q_EMIT readyRead();
+        if (self)
+            wakeReaders();
     });
     connect(reply, &QNetworkReply::finished, this, &HttpStream::onFinished);
     if (request.timeLimit) {
@@ -68,19 +72,28 @@ void HttpStream::onMetaData()
     m_headers = headers;
     if (m_scope == HttpRequest::TimeLimitScope::UntilHeaders)
         m_limit.cancel();
-    m_headersReady.resolve();
+    QPointer<HttpStream> self(this);
     Q_EMIT headersReceived();
+    if (self)
+        m_headersReady.resolve();
 }
 
 void HttpStream::onFinished()
 {
+    QPointer<HttpStream> self(this);
     if (m_status == 0 && !isTransportError(m_reply->error()))
         onMetaData();
+    if (!self)
+        return;
     m_finished = true;
     m_limit.cancel();
-    m_headersReady.resolve();
-    wakeReaders();
     Q_EMIT finished();
+    if (!self)
+        return;
+    Deferred<void> headers = m_headersReady;
+    headers.resolve();
+    if (self)
+        wakeReaders();
 }
 
 void HttpStream::wakeReaders()

@@ -1,0 +1,77 @@
+#pragma once
+
+#include "core/errors.h"
+
+#include <QCoro/QCoroTask>
+
+#include <exception>
+#include <memory>
+#include <optional>
+
+namespace wavelorn::testing {
+
+// The outcome of a task started by a test, for checks while the event loop or virtual time runs.
+template<typename T>
+struct Outcome
+{
+    bool done = false;
+    std::optional<T> value;
+    std::exception_ptr error;
+
+    QString errorMessage() const { return errorText(error); }
+    template<typename E>
+    bool failedWith() const
+    {
+        if (!error)
+            return false;
+        try {
+            std::rethrow_exception(error);
+        } catch (const E &) {
+            return true;
+        } catch (...) {
+            return false;
+        }
+    }
+};
+
+template<>
+struct Outcome<void>
+{
+    bool done = false;
+    std::exception_ptr error;
+    QString errorMessage() const { return errorText(error); }
+    template<typename E>
+    bool failedWith() const
+    {
+        if (!error)
+            return false;
+        try {
+            std::rethrow_exception(error);
+        } catch (const E &) {
+            return true;
+        } catch (...) {
+            return false;
+        }
+    }
+};
+
+// Starts the task and records how it ends; the returned outcome fills in when it does.
+template<typename T>
+std::shared_ptr<Outcome<T>> start(QCoro::Task<T> task)
+{
+    auto outcome = std::make_shared<Outcome<T>>();
+    [](QCoro::Task<T> t, std::shared_ptr<Outcome<T>> o) -> QCoro::Task<> {
+        try {
+            if constexpr (std::is_void_v<T>)
+                co_await t;
+            else
+                o->value.emplace(co_await t);
+        } catch (...) {
+            o->error = std::current_exception();
+        }
+        o->done = true;
+    }(std::move(task), outcome);
+    return outcome;
+}
+
+} // namespace wavelorn::testing
