@@ -1,1 +1,36 @@
-int main() { return 0; }
+// The native host: owns the process, the application object and the main window; registers the
+// platform services in their fixed order and hands over to the application module's entry.
+#include "core/app_environment.h"
+#include "core/scheduler.h"
+#include "platform/platform_services.h"
+#include "platform_registration.h"
+#include "shell/app_entry.h"
+#include "shell/command_line.h"
+
+#include <QGuiApplication>
+
+#include <cstdio>
+
+int main(int argc, char *argv[])
+{
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    // Answered before any window exists, so it works without a display.
+    const wavelorn::CommandLine commandLine = wavelorn::parseCommandLine(arguments);
+    if (commandLine.output) {
+        std::fputs(commandLine.output->toUtf8().constData(), commandLine.exitCode ? stderr : stdout);
+        return commandLine.exitCode;
+    }
+
+    QGuiApplication app(argc, argv);
+    QGuiApplication::setApplicationName(QStringLiteral("Wavelorn"));
+    QGuiApplication::setOrganizationName(QStringLiteral("Wavelorn"));
+    QGuiApplication::setApplicationDisplayName(QStringLiteral("Wavelorn"));
+    QGuiApplication::setQuitOnLastWindowClosed(true);
+    wavelorn::AppEnvironment::current().serviceBaseUrl = commandLine.serviceBaseUrl;
+
+    wavelorn::QtScheduler platformScheduler;
+    wavelorn::registerPlatformServices(wavelorn::PlatformServices::current(), platformScheduler);
+    return wavelorn::runEntry();
+}

@@ -7,5 +7,7 @@ ApplicationWindow {
     title: qsTr("Wavelorn")
     width: 1100
     height: 720
+    minimumWidth: 360
+    minimumHeight: 480
     visible: true
 }

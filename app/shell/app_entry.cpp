@@ -1,0 +1,60 @@
+#include "shell/app_entry.h"
+
+#include "core/core_providers.h"
+#include "core/logging.h"
+#include "platform/platform_providers.h"
+#include "shell/lifecycle.h"
+#include "shell/tuneloft_app.h"
+#include "shell/tuneloft_bootstrap.h"
+
+#include <QGuiApplication>
+
+namespace wavelorn {
+
+AppEntry::AppEntry(std::vector<Override> overrides) : m_registry(std::make_unique<Registry>(std::move(overrides))) {}
+
+AppEntry::~AppEntry()
+{
+    m_app.reset();
+    m_lifecycle.reset();
+    m_engine.reset();
+    m_registry.reset();
+}
+
+bool AppEntry::start()
+{
+    const auto platform = m_registry->read(platformProvider);
+    if (platform->crashReporter)
+        platform->crashReporter->start(CrashReporterSettings{QStringLiteral(WAVELORN_CRASH_DSN),
+                                                             QStringLiteral("production"), 0.0});
+
+    TuneloftBootstrap().start(*m_registry);
+
+    m_engine = std::make_unique<QQmlApplicationEngine>();
+    m_engine->addImportPath(QStringLiteral("qrc:/"));
+    m_engine->load(QUrl(QStringLiteral("qrc:/Wavelorn/App/Main.qml")));
+    if (!window()) {
+        qCCritical(lcShell) << "the main window could not be created";
+        return false;
+    }
+    m_lifecycle = std::make_unique<LifecycleObserver>(*m_registry);
+    m_app = std::make_unique<TuneloftApp>(*m_registry, *m_registry->read(schedulerProvider));
+    return true;
+}
+
+QQuickWindow *AppEntry::window() const
+{
+    if (!m_engine || m_engine->rootObjects().isEmpty())
+        return nullptr;
+    return qobject_cast<QQuickWindow *>(m_engine->rootObjects().constFirst());
+}
+
+int runEntry()
+{
+    AppEntry entry;
+    if (!entry.start())
+        return 1;
+    return QGuiApplication::exec();
+}
+
+} // namespace wavelorn

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "core/registry.h"
+#include "platform/platform_services.h"
+
+#include <QQmlApplicationEngine>
+#include <QQuickWindow>
+
+#include <memory>
+
+namespace wavelorn {
+
+class LifecycleObserver;
+class TuneloftApp;
+
+// The application module's entry: crash reporting first, then the provider registry (no
+// overrides in the app; tests pass theirs), the start-up steps, the main window and the
+// application-wide reactions.
+class AppEntry
+{
+public:
+    explicit AppEntry(std::vector<Override> overrides = {});
+    ~AppEntry();
+
+    // False when the main window could not be created.
+    bool start();
+
+    Registry &registry() { return *m_registry; }
+    QQuickWindow *window() const;
+    QQmlApplicationEngine &engine() { return *m_engine; }
+    TuneloftApp *app() const { return m_app.get(); }
+
+private:
+    std::unique_ptr<Registry> m_registry;
+    std::unique_ptr<QQmlApplicationEngine> m_engine;
+    std::unique_ptr<LifecycleObserver> m_lifecycle;
+    std::unique_ptr<TuneloftApp> m_app;
+};
+
+// What the host calls once the platform services are registered; returns the exit status.
+int runEntry();
+
+} // namespace wavelorn

@@ -1,0 +1,59 @@
+#include "shell/command_line.h"
+
+#include "core/app_environment.h"
+#include "core/build_info.h"
+
+#include <QCommandLineParser>
+#include <QUrl>
+
+namespace wavelorn {
+
+QString versionLine()
+{
+    return QStringLiteral("Wavelorn %1 (build %2 \u00b7 %3)")
+        .arg(QString::fromLatin1(buildinfo::version()), QString::fromLatin1(buildinfo::commit()),
+             QString::fromLatin1(buildinfo::date()));
+}
+
+CommandLine parseCommandLine(const QStringList &arguments)
+{
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Wavelorn, an audio player for internet radio."));
+    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("Show this help."));
+    const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("version")},
+                                     QStringLiteral("Show the version and build."));
+    const QCommandLineOption service(QStringLiteral("service"),
+                                     QStringLiteral("Base URL of the Wavelorn service (default %1).")
+                                         .arg(AppEnvironment::defaultServiceBaseUrl()),
+                                     QStringLiteral("url"), AppEnvironment::defaultServiceBaseUrl());
+    parser.addOptions({help, version, service});
+
+    CommandLine result;
+    // Qt's own options (-platform, -style...) pass through to the application object.
+    parser.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsPositionalArguments);
+    if (!parser.parse(arguments)) {
+        result.output = parser.errorText() + QStringLiteral("\n\n") + parser.helpText();
+        result.exitCode = 2;
+        return result;
+    }
+    if (parser.isSet(help)) {
+        result.output = parser.helpText();
+        return result;
+    }
+    if (parser.isSet(version)) {
+        result.output = versionLine() + QLatin1Char('\n');
+        return result;
+    }
+    const QUrl url(parser.value(service), QUrl::StrictMode);
+    if (!url.isValid() || (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https"))
+        || url.host().isEmpty()) {
+        result.output = QStringLiteral("wavelorn: --service needs an http or https URL, got \"%1\"\n")
+                            .arg(parser.value(service));
+        result.exitCode = 2;
+        return result;
+    }
+    result.serviceBaseUrl = parser.value(service);
+    return result;
+}
+
+} // namespace wavelorn

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace wavelorn {
+
+struct CommandLine
+{
+    QString serviceBaseUrl;
+    // Set when the program should print this and exit without starting the app.
+    std::optional<QString> output;
+    int exitCode = 0;
+};
+
+QString versionLine();
+CommandLine parseCommandLine(const QStringList &arguments);
+
+} // namespace wavelorn

@@ -1,0 +1,33 @@
+#include "shell/tuneloft_bootstrap.h"
+
+#include "core/errors.h"
+#include "core/logging.h"
+
+namespace wavelorn {
+
+QList<StartupStep> defaultStartupSteps()
+{
+    return {};
+}
+
+namespace {
+
+QCoro::Task<> runStep(StartupStep step, Registry &registry)
+{
+    try {
+        co_await step.run(registry);
+    } catch (...) {
+        qCWarning(lcShell).noquote() << QStringLiteral("start-up step %1 failed: %2")
+                                            .arg(step.name, errorText(std::current_exception()));
+    }
+}
+
+} // namespace
+
+void TuneloftBootstrap::start(Registry &registry)
+{
+    for (const auto &step : std::as_const(m_steps))
+        runStep(step, registry);
+}
+
+} // namespace wavelorn
