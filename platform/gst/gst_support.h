@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QByteArray>
+
+#include <gst/gst.h>
+
+#include <memory>
+
+namespace wavelorn::gst {
+
+// gst_init for the whole process, whoever asks first.
+void ensureInitialised();
+
+// The output of every pipeline: the gst-launch description in WAVELORN_AUDIO_SINK when it
+// parses (tests and headless runs use "fakesink sync=true"), else autoaudiosink. Floating
+// reference; null only when no sink element exists at all.
+GstElement *createAudioSink();
+
+// The audio filter that keeps pitch at rates other than 1.0; null when the plugin is missing.
+GstElement *createTempoFilter();
+
+struct ObjectUnref
+{
+    void operator()(gpointer object) const
+    {
+        if (object)
+            gst_object_unref(object);
+    }
+};
+template<typename T>
+using ObjectPtr = std::unique_ptr<T, ObjectUnref>;
+
+// The name of the factory an element was made by ("souphttpsrc"), empty for anything else.
+QByteArray factoryName(GstObject *object);
+
+} // namespace wavelorn::gst
