@@ -7,9 +7,8 @@ class TestHost : public QObject
 {
     Q_OBJECT
 
-    static QProcess run(const QStringList &arguments)
+    static void run(QProcess &process, const QStringList &arguments)
     {
-        QProcess process;
         process.setProgram(QStringLiteral(WAVELORN_BINARY));
         process.setArguments(arguments);
         // No display at all: these must not need one.
@@ -20,7 +19,6 @@ class TestHost : public QObject
         process.setProcessEnvironment(env);
         process.start();
         process.waitForFinished(30000);
-        return process;
     }
 
 private Q_SLOTS:
@@ -44,7 +42,8 @@ private Q_SLOTS:
         QFETCH(int, exitCode);
         QFETCH(QString, stdoutPattern);
         QFETCH(QString, stderrPattern);
-        QProcess process = run(arguments);
+        QProcess process;
+        run(process, arguments);
         QCOMPARE(process.exitStatus(), QProcess::NormalExit);
         QCOMPARE(process.exitCode(), exitCode);
         const QString out = QString::fromUtf8(process.readAllStandardOutput());

@@ -3,6 +3,7 @@
 #include "core/errors.h"
 
 #include <QCoro/QCoroTask>
+#include <QTest>
 
 #include <exception>
 #include <memory>
@@ -72,6 +73,19 @@ std::shared_ptr<Outcome<T>> start(QCoro::Task<T> task)
         o->done = true;
     }(std::move(task), outcome);
     return outcome;
+}
+
+// Runs the event loop until the task ends (at most timeoutMs) and gives its result or raises.
+template<typename T>
+T await(QCoro::Task<T> task, int timeoutMs = 20000)
+{
+    auto outcome = start(std::move(task));
+    if (!QTest::qWaitFor([&]() { return outcome->done; }, timeoutMs))
+        throw TimeoutError(QStringLiteral("the task did not finish in time"));
+    if (outcome->error)
+        std::rethrow_exception(outcome->error);
+    if constexpr (!std::is_void_v<T>)
+        return std::move(*outcome->value);
 }
 
 } // namespace wavelorn::testing

@@ -1,0 +1,62 @@
+#include "platform_registration.h"
+
+#include "core/logging.h"
+#include "gst/gst_audio_engine.h"
+#include "services/desktop_services.h"
+#include "services/file_crash_reporter.h"
+#include "services/keychain_secure_storage.h"
+#include "services/settings_preferences.h"
+
+namespace wavelorn {
+
+const QList<PlatformRegistration> &platformRegistrations()
+{
+    static const QList<PlatformRegistration> table{
+        {1, "background audio / media session", nullptr,
+         "MPRIS2 on the session bus arrives with the playback controller it reports on"},
+        {2, "audio session configuration", nullptr,
+         "PipeWire and PulseAudio route each app's streams without an audio session category"},
+        {3, "network connectivity", nullptr, "nothing in the app reads connectivity; requests fail and say so"},
+        {4, "file picker", nullptr, "screens use Qt Quick Dialogs' FileDialog directly"},
+        {5, "OAuth / OpenID Connect authorisation", nullptr,
+         "sign-in runs its own loopback listener and opens the system browser through the URL launcher"},
+        {6, "local notifications", nullptr, "desktop notifications arrive with the alarms they announce"},
+        {7, "secure storage (keychain)",
+         [](PlatformServices &s, Scheduler &scheduler) {
+             s.secureStorage = std::make_shared<KeychainSecureStorage>(scheduler, QStringLiteral("Wavelorn"));
+         },
+         nullptr},
+        {8, "local time-zone name", [](PlatformServices &s, Scheduler &) { s.localTimeZoneName = systemTimeZoneName; },
+         nullptr},
+        {9, "audio playback engine",
+         [](PlatformServices &s, Scheduler &) { s.createAudioEngine = createGstAudioEngine; }, nullptr},
+        {10, "network information (Wi-Fi / local address)", nullptr,
+         "speaker discovery reads QNetworkInterface directly"},
+        {11, "package information", [](PlatformServices &s, Scheduler &) { s.packageInfo = buildPackageInfo(); },
+         nullptr},
+        {12, "microphone recorder", nullptr, "the GStreamer microphone recorder arrives with microphone recordings"},
+        {13, "crash reporter",
+         [](PlatformServices &s, Scheduler &) { s.crashReporter = std::make_shared<FileCrashReporter>(); }, nullptr},
+        {14, "share sheet", nullptr, "Linux desktops have no share sheet; links go to the clipboard"},
+        {15, "preferences store",
+         [](PlatformServices &s, Scheduler &) { s.preferences = std::make_shared<SettingsPreferences>(); }, nullptr},
+        {16, "SQLite database", nullptr, "nothing on this client keeps its data in SQLite"},
+        {17, "URL launcher (system browser)",
+         [](PlatformServices &s, Scheduler &) { s.urlLauncher = std::make_shared<DesktopUrlLauncher>(); }, nullptr},
+    };
+    return table;
+}
+
+void registerPlatformServices(PlatformServices &services, Scheduler &scheduler)
+{
+    for (const auto &row : platformRegistrations()) {
+        if (row.install) {
+            row.install(services, scheduler);
+            qCDebug(lcPlatform) << row.order << row.service << "registered";
+        } else {
+            qCDebug(lcPlatform) << row.order << row.service << "none here:" << row.noneBecause;
+        }
+    }
+}
+
+} // namespace wavelorn
