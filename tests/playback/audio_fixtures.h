@@ -1,0 +1,81 @@
+#pragma once
+
+#include <QCoro/QCoroTask>
+#include <QList>
+#include <QString>
+
+#include <gst/gst.h>
+
+#include <exception>
+#include <functional>
+#include <memory>
+#include <mutex>
+
+namespace wavelorn::testing {
+
+// Runs a gst-launch description until its end; returns the error text, empty on success.
+QString runToEnd(const QString &description);
+
+// A 440 Hz tone of the given length, Vorbis in Ogg.
+QString writeOggTone(const QString &path, double seconds);
+// A 440 Hz tone as bare MP3 frames (constant bit rate), encoded through a scratch file.
+QByteArray encodeMp3Tone(const QString &scratchPath, double seconds, int kbps = 128);
+
+struct HlsSegment
+{
+    QString name;
+    double seconds = 0;
+};
+// Segments of about one second each (AAC in MPEG-TS), cut by hlssink2.
+QList<HlsSegment> writeHlsSegments(const QString &dir, int count);
+// A live playlist (no end marker) of segments [first, first + length).
+QByteArray livePlaylist(const QList<HlsSegment> &segments, int first, int length);
+
+// Audio with an ICY metadata block after every metaint bytes; titleAt(n) is the title of the
+// n-th block, an empty text for an empty block.
+QByteArray icyInterleave(const QByteArray &audio, int metaint, const std::function<QString(int)> &titleAt);
+
+// The outcome of a task that the test does not co_await.
+struct Outcome
+{
+    bool done = false;
+    std::exception_ptr error;
+};
+std::shared_ptr<Outcome> track(QCoro::Task<> task);
+// "ok", "TimeoutError", "NetworkError", "HttpError 404", "UnplayableError" or "AppError".
+QString outcomeKind(const Outcome &outcome);
+
+// Records the segments (rate and applied rate) that pass a pad, from the streaming threads.
+class SegmentWatch
+{
+public:
+    struct Rates
+    {
+        double rate = 1.0;
+        double appliedRate = 1.0;
+    };
+    explicit SegmentWatch(GstPad *pad);
+    ~SegmentWatch();
+    SegmentWatch(const SegmentWatch &) = delete;
+    SegmentWatch &operator=(const SegmentWatch &) = delete;
+
+    QList<Rates> segments() const;
+
+private:
+    struct Shared
+    {
+        mutable std::mutex mutex;
+        QList<Rates> segments;
+    };
+    static GstPadProbeReturn onEvent(GstPad *pad, GstPadProbeInfo *info, gpointer data);
+    GstPad *m_pad;
+    gulong m_probe;
+    std::shared_ptr<Shared> m_shared = std::make_shared<Shared>();
+};
+
+// The sink pad of a playbin's audio sink (a reference), or null.
+GstPad *audioSinkPad(GstElement *playbin);
+// Whether an element made by that factory is anywhere inside the bin.
+bool containsElement(GstElement *bin, const char *factory);
+
+} // namespace wavelorn::testing
