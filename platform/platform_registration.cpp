@@ -2,6 +2,7 @@
 
 #include "core/logging.h"
 #include "gst/gst_audio_engine.h"
+#include "mpris/mpris_media_session.h"
 #include "services/desktop_services.h"
 #include "services/file_crash_reporter.h"
 #include "services/keychain_secure_storage.h"
@@ -12,8 +13,11 @@ namespace wavelorn {
 const QList<PlatformRegistration> &platformRegistrations()
 {
     static const QList<PlatformRegistration> table{
-        {1, "background audio / media session", nullptr,
-         "MPRIS2 on the session bus arrives with the playback controller it reports on"},
+        {1, "background audio / media session",
+         [](PlatformServices &s, Scheduler &) {
+             s.createMediaSession = []() -> std::unique_ptr<MediaSession> { return MprisMediaSession::create(); };
+         },
+         nullptr},
         {2, "audio session configuration", nullptr,
          "PipeWire and PulseAudio route each app's streams without an audio session category"},
         {3, "network connectivity", nullptr, "nothing in the app reads connectivity; requests fail and say so"},

@@ -10,7 +10,7 @@ build_pkgs=(cmake ninja-build g++ pkg-config ccache git
   libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev gstreamer1.0-plugins-base gstreamer1.0-plugins-good
   gstreamer1.0-plugins-bad gstreamer1.0-plugins-ugly gstreamer1.0-libav gstreamer1.0-tools
   libsqlite3-dev libbenchmark-dev libcpp-httplib-dev)
-test_pkgs=(icecast2 dbus xvfb xauth gnome-keyring libsecret-tools curl)
+test_pkgs=(icecast2 dbus xvfb xauth gnome-keyring libsecret-tools curl playerctl)
 
 want=("${build_pkgs[@]}")
 case "${1:-}" in

@@ -2,6 +2,7 @@
 
 #include "platform/audio_engine.h"
 #include "platform/crash_reporter.h"
+#include "platform/media_session.h"
 #include "platform/preferences.h"
 #include "platform/secure_storage.h"
 
@@ -40,6 +41,8 @@ struct PlatformServices
     std::shared_ptr<CrashReporter> crashReporter;
     std::function<QString()> localTimeZoneName;
     std::function<std::unique_ptr<AudioEngine>(Scheduler &)> createAudioEngine;
+    // Null when the desktop has no media session (no session bus).
+    std::function<std::unique_ptr<MediaSession>()> createMediaSession;
     PackageInfo packageInfo;
 
     // The services registered by the host for this process.

@@ -118,7 +118,7 @@ private Q_SLOTS:
         PlatformServices services;
         registerPlatformServices(services, scheduler);
         QVERIFY(services.preferences && services.secureStorage && services.urlLauncher && services.crashReporter);
-        QVERIFY(services.createAudioEngine && services.localTimeZoneName);
+        QVERIFY(services.createAudioEngine && services.localTimeZoneName && services.createMediaSession);
         QCOMPARE(services.packageInfo.appName, QStringLiteral("Wavelorn"));
         QVERIFY(!services.localTimeZoneName().isEmpty());
     }
