@@ -1,0 +1,17 @@
+#pragma once
+
+#include "catalogue/seed_data.h"
+#include "catalogue/station.h"
+
+#include <cstdint>
+
+namespace wavelorn::devservice {
+
+// Bumped whenever the generator's output changes for the same data files.
+constexpr int kCatalogueGeneratorVersion = 1;
+
+// Builds a catalogue that looks like the real world from the small seed files: the same seed
+// gives the same stations, byte for byte, on every machine.
+CatalogueData generateCatalogue(const SeedData &seed, int stationCount = 3600, std::uint64_t randomSeed = 0x5eed'ca7a'109e'0001ULL);
+
+} // namespace wavelorn::devservice

@@ -1,0 +1,337 @@
+#include "catalogue/catalogue_store.h"
+
+namespace wavelorn::devservice {
+
+namespace {
+
+const char *kColumns = "s.stationuuid, s.name, s.url, s.url_resolved, s.favicon, s.homepage, s.country, s.countrycode, "
+                       "s.city, s.region, s.iso_3166_2, s.tags, s.codec, s.bitrate, s.description, s.votes, s.clickcount";
+const char *kOrder = " ORDER BY s.votes DESC, s.stationuuid";
+
+Station readStation(const Statement &st)
+{
+    Station s;
+    s.stationuuid = st.text(0);
+    s.name = st.text(1);
+    s.url = st.text(2);
+    s.url_resolved = st.text(3);
+    s.favicon = st.text(4);
+    s.homepage = st.text(5);
+    s.country = st.text(6);
+    s.countrycode = st.text(7);
+    s.city = st.text(8);
+    s.region = st.text(9);
+    s.iso_3166_2 = st.text(10);
+    s.tags = st.text(11);
+    s.codec = st.text(12);
+    s.bitrate = int(st.integer(13));
+    s.description = st.text(14);
+    s.votes = st.integer(15);
+    s.clickcount = st.integer(16);
+    return s;
+}
+
+std::string searchText(const Station &s)
+{
+    return lowerText(s.name + ' ' + s.tags + ' ' + s.city + ' ' + s.region + ' ' + s.country);
+}
+
+std::string likePattern(const std::string &text)
+{
+    std::string out = "%";
+    for (char c : text) {
+        if (c == '%' || c == '_' || c == '\\')
+            out += '\\';
+        out += c;
+    }
+    return out + '%';
+}
+
+std::string normalAddress(const std::string &url)
+{
+    std::string out = lowerText(url);
+    while (!out.empty() && out.back() == '/')
+        out.pop_back();
+    return out;
+}
+
+void insertStation(Database &db, const Station &s)
+{
+    auto st = db.prepare(
+        "INSERT INTO stations(stationuuid, name, url, url_resolved, favicon, homepage, country, country_key, countrycode, "
+        "city, city_key, region, iso_3166_2, tags, codec, bitrate, description, votes, clickcount, search_text) "
+        "VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17, ?18, ?19, ?20) "
+        "ON CONFLICT(stationuuid) DO UPDATE SET name = ?2, url = ?3, url_resolved = ?4, favicon = ?5, homepage = ?6, "
+        "country = ?7, country_key = ?8, countrycode = ?9, city = ?10, city_key = ?11, region = ?12, iso_3166_2 = ?13, "
+        "tags = ?14, codec = ?15, bitrate = ?16, description = ?17, search_text = ?20");
+    st.bind(1, s.stationuuid).bind(2, s.name).bind(3, s.url).bind(4, s.url_resolved).bind(5, s.favicon);
+    st.bind(6, s.homepage).bind(7, s.country).bind(8, lowerText(s.country)).bind(9, s.countrycode);
+    st.bind(10, s.city).bind(11, lowerText(s.city)).bind(12, s.region).bind(13, s.iso_3166_2).bind(14, s.tags);
+    st.bind(15, s.codec).bind(16, s.bitrate).bind(17, s.description).bind(18, s.votes).bind(19, s.clickcount);
+    st.bind(20, searchText(s));
+    st.run();
+    db.prepare("DELETE FROM station_tags WHERE stationuuid = ?1").bind(1, s.stationuuid).run();
+    auto tag = db.prepare("INSERT OR IGNORE INTO station_tags(tag, stationuuid) VALUES(?1, ?2)");
+    for (const std::string &t : splitTags(s.tags)) {
+        tag.bind(1, t).bind(2, s.stationuuid).run();
+        tag.reset();
+    }
+}
+
+} // namespace
+
+CatalogueStore::CatalogueStore(Database &db) : m_db(db) {}
+
+void CatalogueStore::createSchema()
+{
+    auto lock = m_db.lock();
+    m_db.exec(R"(
+        CREATE TABLE IF NOT EXISTS meta(key TEXT PRIMARY KEY, value TEXT NOT NULL);
+        CREATE TABLE IF NOT EXISTS countries(code TEXT PRIMARY KEY, name TEXT NOT NULL);
+        CREATE TABLE IF NOT EXISTS subdivisions(code TEXT PRIMARY KEY, name TEXT NOT NULL, type TEXT NOT NULL);
+        CREATE TABLE IF NOT EXISTS stations(
+            stationuuid TEXT PRIMARY KEY, name TEXT NOT NULL, url TEXT NOT NULL, url_resolved TEXT NOT NULL,
+            favicon TEXT NOT NULL, homepage TEXT NOT NULL, country TEXT NOT NULL, country_key TEXT NOT NULL,
+            countrycode TEXT NOT NULL, city TEXT NOT NULL, city_key TEXT NOT NULL, region TEXT NOT NULL,
+            iso_3166_2 TEXT NOT NULL, tags TEXT NOT NULL, codec TEXT NOT NULL, bitrate INTEGER NOT NULL,
+            description TEXT NOT NULL, votes INTEGER NOT NULL, clickcount INTEGER NOT NULL, search_text TEXT NOT NULL);
+        CREATE INDEX IF NOT EXISTS stations_place ON stations(countrycode, iso_3166_2, city_key);
+        CREATE INDEX IF NOT EXISTS stations_votes ON stations(votes DESC, stationuuid);
+        CREATE INDEX IF NOT EXISTS stations_country_key ON stations(country_key);
+        CREATE TABLE IF NOT EXISTS station_tags(tag TEXT NOT NULL, stationuuid TEXT NOT NULL,
+            PRIMARY KEY(tag, stationuuid));
+        CREATE INDEX IF NOT EXISTS station_tags_station ON station_tags(stationuuid);
+    )");
+}
+
+std::string CatalogueStore::seedKey()
+{
+    auto lock = m_db.lock();
+    auto st = m_db.prepare("SELECT value FROM meta WHERE key = 'seed'");
+    return st.step() ? st.text(0) : std::string();
+}
+
+void CatalogueStore::replaceAll(const CatalogueData &data, const std::string &seedKey)
+{
+    auto lock = m_db.lock();
+    m_db.exec("BEGIN IMMEDIATE");
+    try {
+        m_db.exec("DELETE FROM station_tags; DELETE FROM stations; DELETE FROM subdivisions; DELETE FROM countries;");
+        auto country = m_db.prepare("INSERT INTO countries(code, name) VALUES(?1, ?2)");
+        for (const Country &c : data.countries) {
+            country.bind(1, c.code).bind(2, c.name).run();
+            country.reset();
+        }
+        auto sub = m_db.prepare("INSERT INTO subdivisions(code, name, type) VALUES(?1, ?2, ?3)");
+        for (const Subdivision &s : data.subdivisions) {
+            sub.bind(1, s.code).bind(2, s.name).bind(3, s.type).run();
+            sub.reset();
+        }
+        for (const Station &s : data.stations)
+            insertStation(m_db, s);
+        m_db.prepare("INSERT OR REPLACE INTO meta(key, value) VALUES('seed', ?1)").bind(1, seedKey).run();
+        m_db.exec("COMMIT");
+    } catch (...) {
+        m_db.exec("ROLLBACK");
+        throw;
+    }
+}
+
+void CatalogueStore::upsert(const Station &station)
+{
+    auto lock = m_db.lock();
+    m_db.exec("BEGIN IMMEDIATE");
+    try {
+        insertStation(m_db, station);
+        m_db.exec("COMMIT");
+    } catch (...) {
+        m_db.exec("ROLLBACK");
+        throw;
+    }
+}
+
+std::vector<NamedCount> CatalogueStore::countries()
+{
+    auto lock = m_db.lock();
+    auto st = m_db.prepare("SELECT COALESCE(c.name, s.country), s.countrycode, COUNT(*) FROM stations s "
+                           "LEFT JOIN countries c ON c.code = s.countrycode AND s.countrycode != '' "
+                           "GROUP BY s.countrycode, COALESCE(c.name, s.country) ORDER BY 1");
+    std::vector<NamedCount> out;
+    while (st.step())
+        out.push_back(NamedCount{st.text(0), st.text(1), st.integer(2)});
+    return out;
+}
+
+std::vector<NamedCount> CatalogueStore::tags()
+{
+    auto lock = m_db.lock();
+    auto st = m_db.prepare("SELECT tag, COUNT(*) FROM station_tags GROUP BY tag ORDER BY tag");
+    std::vector<NamedCount> out;
+    while (st.step())
+        out.push_back(NamedCount{st.text(0), {}, st.integer(1)});
+    return out;
+}
+
+std::vector<Station> CatalogueStore::query(const std::string &where, const std::vector<std::string> &args, int limit,
+                                           int offset)
+{
+    auto lock = m_db.lock();
+    const int n = int(args.size());
+    auto st = m_db.prepare(std::string("SELECT ") + kColumns + " FROM stations s " + where + kOrder + " LIMIT ?"
+                           + std::to_string(n + 1) + " OFFSET ?" + std::to_string(n + 2));
+    for (int i = 0; i < n; ++i)
+        st.bind(i + 1, args[std::size_t(i)]);
+    st.bind(n + 1, limit).bind(n + 2, offset);
+    std::vector<Station> out;
+    while (st.step())
+        out.push_back(readStation(st));
+    return out;
+}
+
+std::vector<Station> CatalogueStore::topVoted(int count)
+{
+    return query({}, {}, count, 0);
+}
+
+std::vector<Station> CatalogueStore::byCountry(const std::string &country, int limit, int offset)
+{
+    const std::string key = lowerText(country);
+    if (key.size() == 2)
+        return query("WHERE s.countrycode = upper(?1)", {key}, limit, offset);
+    return query("WHERE s.country_key = ?1", {key}, limit, offset);
+}
+
+std::vector<Station> CatalogueStore::byTag(const std::string &tag, int limit, int offset)
+{
+    return query("JOIN station_tags t ON t.stationuuid = s.stationuuid WHERE t.tag = ?1", {lowerText(tag)}, limit,
+                 offset);
+}
+
+std::vector<Station> CatalogueStore::byPlace(const PlaceFilter &place, int limit, int offset)
+{
+    std::string where = "WHERE s.countrycode = ?1";
+    std::vector<std::string> args{place.countrycode};
+    if (place.hasRegion) {
+        args.push_back(place.region == "-" ? std::string() : place.region);
+        where += " AND s.iso_3166_2 = ?" + std::to_string(args.size());
+    }
+    if (place.hasCity) {
+        args.push_back(place.city == "-" ? std::string() : lowerText(place.city));
+        where += " AND s.city_key = ?" + std::to_string(args.size());
+    }
+    return query(where, args, limit, offset);
+}
+
+std::vector<Station> CatalogueStore::search(const std::string &text, int limit, int offset)
+{
+    const std::string needle = lowerText(text);
+    if (needle.empty())
+        return query({}, {}, limit, offset);
+    return query("WHERE s.search_text LIKE ?1 ESCAPE '\\'", {likePattern(needle)}, limit, offset);
+}
+
+std::optional<std::vector<Station>> CatalogueStore::similar(const std::string &stationuuid, int limit, int offset)
+{
+    const auto origin = station(stationuuid);
+    if (!origin)
+        return std::nullopt;
+    auto lock = m_db.lock();
+    auto st = m_db.prepare(std::string("SELECT ") + kColumns
+                           + ", COUNT(*) AS shared FROM station_tags t JOIN stations s ON s.stationuuid = t.stationuuid "
+                             "WHERE t.tag IN (SELECT tag FROM station_tags WHERE stationuuid = ?1) "
+                             "AND s.stationuuid != ?1 GROUP BY s.stationuuid "
+                             "ORDER BY shared DESC, (s.countrycode = ?2) DESC, s.votes DESC, s.stationuuid "
+                             "LIMIT ?3 OFFSET ?4");
+    st.bind(1, stationuuid).bind(2, origin->countrycode).bind(3, limit).bind(4, offset);
+    std::vector<Station> out;
+    while (st.step())
+        out.push_back(readStation(st));
+    return out;
+}
+
+std::optional<Station> CatalogueStore::station(const std::string &stationuuid)
+{
+    auto lock = m_db.lock();
+    auto st = m_db.prepare(std::string("SELECT ") + kColumns + " FROM stations s WHERE s.stationuuid = ?1");
+    st.bind(1, stationuuid);
+    if (!st.step())
+        return std::nullopt;
+    return readStation(st);
+}
+
+std::optional<Station> CatalogueStore::registerClick(const std::string &stationuuid)
+{
+    {
+        auto lock = m_db.lock();
+        m_db.prepare("UPDATE stations SET clickcount = clickcount + 1 WHERE stationuuid = ?1").bind(1, stationuuid).run();
+    }
+    return station(stationuuid);
+}
+
+std::optional<Station> CatalogueStore::findByAddress(const std::string &url)
+{
+    const std::string key = normalAddress(url);
+    if (key.empty())
+        return std::nullopt;
+    auto lock = m_db.lock();
+    auto st = m_db.prepare(std::string("SELECT ") + kColumns
+                           + " FROM stations s WHERE rtrim(lower(s.homepage), '/') = ?1 OR rtrim(lower(s.url), '/') = ?1 "
+                             "OR rtrim(lower(s.url_resolved), '/') = ?1"
+                           + kOrder + " LIMIT 1");
+    st.bind(1, key);
+    if (!st.step())
+        return std::nullopt;
+    return readStation(st);
+}
+
+std::optional<PlaceNode> CatalogueStore::place(const std::string &countrycode, const std::optional<std::string> &region)
+{
+    auto lock = m_db.lock();
+    PlaceNode node;
+    node.countrycode = countrycode;
+    if (!region) {
+        auto total = m_db.prepare("SELECT COUNT(*), COALESCE((SELECT name FROM countries WHERE code = ?1), "
+                                  "MAX(country)) FROM stations WHERE countrycode = ?1");
+        total.bind(1, countrycode);
+        total.step();
+        node.stationcount = total.integer(0);
+        if (node.stationcount == 0)
+            return std::nullopt;
+        node.name = total.text(1);
+        auto children = m_db.prepare(
+            "SELECT s.iso_3166_2, COALESCE(d.name, MAX(s.region)), COALESCE(d.type, ''), COUNT(*) FROM stations s "
+            "LEFT JOIN subdivisions d ON d.code = s.iso_3166_2 WHERE s.countrycode = ?1 AND s.iso_3166_2 != '' "
+            "GROUP BY s.iso_3166_2 ORDER BY 2");
+        children.bind(1, countrycode);
+        while (children.step())
+            node.children.push_back(PlaceChild{children.text(0), {}, children.text(1), children.text(2), children.integer(3)});
+        auto other = m_db.prepare("SELECT COUNT(*) FROM stations WHERE countrycode = ?1 AND iso_3166_2 = ''");
+        other.bind(1, countrycode);
+        other.step();
+        node.other = other.integer(0);
+        return node;
+    }
+
+    const std::string code = *region == "-" ? std::string() : *region;
+    auto total = m_db.prepare("SELECT COUNT(*), COALESCE((SELECT name FROM subdivisions WHERE code = ?2), MAX(region)) "
+                              "FROM stations WHERE countrycode = ?1 AND iso_3166_2 = ?2");
+    total.bind(1, countrycode).bind(2, code);
+    total.step();
+    node.stationcount = total.integer(0);
+    if (node.stationcount == 0)
+        return std::nullopt;
+    node.code = *region;
+    node.name = code.empty() ? std::string("Other places") : total.text(1);
+    auto children = m_db.prepare("SELECT city_key, MIN(city), COUNT(*) FROM stations WHERE countrycode = ?1 "
+                                 "AND iso_3166_2 = ?2 AND city_key != '' GROUP BY city_key ORDER BY 2");
+    children.bind(1, countrycode).bind(2, code);
+    while (children.step())
+        node.children.push_back(PlaceChild{{}, children.text(0), children.text(1), {}, children.integer(2)});
+    auto other = m_db.prepare("SELECT COUNT(*) FROM stations WHERE countrycode = ?1 AND iso_3166_2 = ?2 AND city_key = ''");
+    other.bind(1, countrycode).bind(2, code);
+    other.step();
+    node.other = other.integer(0);
+    return node;
+}
+
+} // namespace wavelorn::devservice

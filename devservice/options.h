@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace wavelorn::devservice {
+
+struct Options
+{
+    int port = 8787;
+    QString portFile;
+    QString dataDir;
+    QString configFile;
+    QString adminTokenFile;
+    bool autoApprove = false;
+    std::int64_t accessTokenTtl = 900;
+    std::int64_t refreshTokenTtl = 30 * 24 * 3600;
+    int titleInterval = 20;
+    bool icecast = true;
+    std::string clientId = "271828182845904523";
+    std::string username = "dev";
+    std::vector<std::string> faults;
+    bool help = false;
+};
+
+// nullopt with a message on bad arguments.
+std::optional<Options> parseOptions(int argc, char **argv, std::string &error);
+std::string usage();
+
+} // namespace wavelorn::devservice

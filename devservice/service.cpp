@@ -1,0 +1,225 @@
+#include "service.h"
+
+#include "account/account_routes.h"
+#include "account/account_store.h"
+#include "catalogue/catalogue_generator.h"
+#include "catalogue/catalogue_routes.h"
+#include "catalogue/catalogue_store.h"
+#include "catalogue/demo_stations.h"
+#include "config/config_routes.h"
+#include "core/data_files.h"
+#include "core/database.h"
+#include "core/log.h"
+#include "core/secrets.h"
+#include "core/service_clock.h"
+#include "core/shutdown_signal.h"
+#include "discovery/discovery_routes.h"
+#include "discovery/stream_discovery.h"
+#include "faults/admin_routes.h"
+#include "faults/fault_injector.h"
+#include "http/http_server.h"
+#include "identity/oauth_routes.h"
+#include "identity/token_service.h"
+#include "streams/demo_mounts.h"
+#include "streams/fault_peers.h"
+#include "streams/icecast_supervisor.h"
+#include "streams/stream_feeder.h"
+#include "streams/stream_routes.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSaveFile>
+#include <QStandardPaths>
+
+#include <gst/gst.h>
+
+#include <csignal>
+#include <cerrno>
+#include <unistd.h>
+#include <memory>
+#include <stdexcept>
+
+namespace wavelorn::devservice {
+
+namespace {
+
+// Run folders of services that were killed before they could clean up.
+void removeStaleRunDirectories(const QString &base)
+{
+    const QStringList names = QDir(base).entryList({QStringLiteral("wavelorn-devservice.*")}, QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString &name : names) {
+        QFile pidFile(base + QLatin1Char('/') + name + QStringLiteral("/pid"));
+        if (!pidFile.open(QIODevice::ReadOnly))
+            continue;
+        bool ok = false;
+        const pid_t pid = pid_t(pidFile.readAll().trimmed().toLongLong(&ok));
+        if (ok && pid > 0 && kill(pid, 0) != 0 && errno == ESRCH)
+            QDir(base + QLatin1Char('/') + name).removeRecursively();
+    }
+}
+
+QString runDirectory()
+{
+    QString base = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (base.isEmpty() || !QFileInfo(base).isWritable())
+        base = QDir::tempPath();
+    removeStaleRunDirectories(base);
+    QByteArray pattern = QFile::encodeName(base + QStringLiteral("/wavelorn-devservice.XXXXXX"));
+    if (!mkdtemp(pattern.data()))
+        throw std::runtime_error("cannot create a run folder under " + base.toStdString());
+    const QString dir = QFile::decodeName(pattern);
+    QFile pidFile(dir + QStringLiteral("/pid"));
+    if (pidFile.open(QIODevice::WriteOnly))
+        pidFile.write(QByteArray::number(qint64(getpid())));
+    return dir;
+}
+
+void writeSecretFile(const QString &path, const std::string &content)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        throw std::runtime_error("cannot write " + path.toStdString());
+    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    file.write(content.data(), qint64(content.size()));
+    if (!file.commit())
+        throw std::runtime_error("cannot write " + path.toStdString());
+}
+
+void seedCatalogue(CatalogueStore &store)
+{
+    const SeedData seed = loadSeedData();
+    const std::string key = seed.fingerprint + ":" + std::to_string(kCatalogueGeneratorVersion);
+    if (store.seedKey() == key)
+        return;
+    const CatalogueData data = generateCatalogue(seed);
+    store.replaceAll(data, key);
+    logLine("catalogue generated: " + std::to_string(data.stations.size()) + " stations in "
+            + std::to_string(data.countries.size()) + " countries");
+}
+
+int waitForStopSignal()
+{
+    sigset_t set;
+    sigemptyset(&set);
+    for (int sig : {SIGINT, SIGTERM, SIGHUP})
+        sigaddset(&set, sig);
+    int sig = 0;
+    sigwait(&set, &sig);
+    return sig;
+}
+
+} // namespace
+
+int runService(const Options &options)
+{
+    ShutdownSignal shutdown;
+    ServiceClock clock;
+
+    const QString dataDir = options.dataDir.isEmpty()
+        ? QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/wavelorn-devservice")
+        : options.dataDir;
+    if (!QDir().mkpath(dataDir))
+        throw std::runtime_error("cannot create " + dataDir.toStdString());
+    Database db;
+    db.open((dataDir + QStringLiteral("/devservice.sqlite3")).toStdString());
+    CatalogueStore catalogue(db);
+    catalogue.createSchema();
+    seedCatalogue(catalogue);
+    AccountStore accounts(db);
+    accounts.createSchema();
+
+    const QString runDir = runDirectory();
+    const std::string adminToken = randomToken(24);
+    const QString adminTokenFile = options.adminTokenFile.isEmpty() ? runDir + QStringLiteral("/admin-token") : options.adminTokenFile;
+    writeSecretFile(adminTokenFile, adminToken);
+
+    FaultInjector faults(shutdown);
+    for (const std::string &spec : options.faults) {
+        std::string error;
+        const auto fault = Fault::fromSpec(spec, error);
+        if (!fault)
+            throw std::runtime_error("--fault " + spec + ": " + error);
+        faults.add(*fault);
+    }
+
+    FaultPeers peers;
+    std::string error;
+    if (!peers.start(error))
+        throw std::runtime_error(error);
+
+    Router router;
+    HttpServer server(router, faults);
+    const int port = server.bind(options.port);
+    if (port <= 0)
+        throw std::runtime_error("cannot listen on 127.0.0.1:" + std::to_string(options.port)
+                                 + (options.port ? " (in use?)" : ""));
+
+    StreamEndpoints endpoints;
+    endpoints.serviceUrl = "http://127.0.0.1:" + std::to_string(port);
+    endpoints.refusedPort = peers.refusedPort();
+    endpoints.silentPort = peers.silentPort();
+    IcecastSupervisor icecast(shutdown);
+    if (options.icecast && !icecast.prepare(runDir.toStdString(), error))
+        throw std::runtime_error(error);
+    // Without Icecast the demo addresses point at a port where nothing listens.
+    endpoints.icecastUrl = options.icecast ? icecast.access().baseUrl() : "http://127.0.0.1:" + std::to_string(peers.refusedPort());
+    for (const Station &station : demoStations(endpoints))
+        catalogue.upsert(station);
+
+    IdentitySettings identity;
+    identity.issuer = endpoints.serviceUrl;
+    identity.clientId = options.clientId;
+    identity.username = options.username;
+    identity.autoApprove = options.autoApprove;
+    identity.accessTokenTtl = options.accessTokenTtl;
+    identity.refreshTokenTtl = options.refreshTokenTtl;
+    TokenService tokens(db, clock, identity);
+    tokens.createSchema();
+    StreamDiscovery discovery(catalogue);
+
+    const QString configPath = options.configFile.isEmpty() ? DataFiles::editablePath(QStringLiteral("config.json")) : options.configFile;
+    addCatalogueRoutes(router, catalogue);
+    addDiscoveryRoutes(router, discovery, tokens);
+    addConfigRoutes(router, configPath);
+    addOAuthRoutes(router, tokens);
+    addAccountRoutes(router, accounts, tokens);
+    addStreamRoutes(router, endpoints);
+    addAdminRoutes(router, faults, clock, adminToken);
+
+    server.start();
+    if (!options.portFile.isEmpty())
+        writeSecretFile(options.portFile, std::to_string(port) + "\n");
+    logLine("Wavelorn development service on " + endpoints.serviceUrl);
+    logLine("sign-in: client id " + identity.clientId + ", user " + identity.username
+            + (identity.autoApprove ? " (approved at once)" : " (sign-in page)"));
+    logLine("admin token in " + adminTokenFile.toStdString());
+    logLine("config document: " + (configPath.isEmpty() ? std::string("built in") : configPath.toStdString()));
+
+    std::vector<std::unique_ptr<StreamFeeder>> feeders;
+    if (options.icecast) {
+        if (icecast.start(error)) {
+            gst_init(nullptr, nullptr);
+            for (MountSpec &spec : demoMounts()) {
+                logLine("demo stream: " + icecast.access().baseUrl() + spec.mount);
+                feeders.push_back(std::make_unique<StreamFeeder>(std::move(spec), icecast.access(),
+                                                                 std::chrono::seconds(options.titleInterval), shutdown));
+                feeders.back()->start();
+            }
+        } else {
+            logLine("Icecast could not start, the demo streams stay silent: " + error);
+        }
+    }
+
+    const int sig = waitForStopSignal();
+    logLine(std::string("stopping (") + strsignal(sig) + ")");
+    shutdown.trigger();
+    for (auto &feeder : feeders)
+        feeder->stop();
+    icecast.stop();
+    server.stop();
+    peers.stop();
+    QDir(runDir).removeRecursively();
+    return 0;
+}
+
+} // namespace wavelorn::devservice

@@ -1,0 +1,12 @@
+#pragma once
+
+#include "streams/stream_feeder.h"
+
+#include <vector>
+
+namespace wavelorn::devservice {
+
+// The three demo mounts the catalogue's demo stations play, with the titles of demo_titles.tsv.
+std::vector<MountSpec> demoMounts();
+
+} // namespace wavelorn::devservice
