@@ -203,7 +203,9 @@ private Q_SLOTS:
         QVERIFY(registry.read(remote).isLoading());
 
         int awaited = 0;
-        auto waiter = [&]() -> QCoro::Task<> { awaited = co_await registry.future(remote); }();
+        // Named, so that the closure outlives the coroutine that uses its captures.
+        auto waitForIt = [&]() -> QCoro::Task<> { awaited = co_await registry.future(remote); };
+        auto waiter = waitForIt();
         answer.resolve(7);
         QCOMPARE(*registry.read(remote).valueOrNull(), 7);
         QCOMPARE(awaited, 7);
@@ -218,13 +220,14 @@ private Q_SLOTS:
         QVERIFY(registry.read(remote).hasError());
         QCOMPARE(registry.read(remote).errorMessage(), QStringLiteral("service down"));
         bool raised = false;
-        [&]() -> QCoro::Task<> {
+        auto expectError = [&]() -> QCoro::Task<> {
             try {
                 co_await registry.future(remote);
             } catch (const AppError &e) {
                 raised = e.message() == QStringLiteral("service down");
             }
-        }();
+        };
+        auto check = expectError();
         QVERIFY(raised);
     }
 

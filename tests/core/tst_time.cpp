@@ -91,11 +91,12 @@ private Q_SLOTS:
     {
         VirtualScheduler s;
         QStringList log;
-        auto task = [&]() -> QCoro::Task<> {
+        auto sleeper = [&]() -> QCoro::Task<> {
             log << QStringLiteral("start");
             co_await s.sleep(21s);
             log << QStringLiteral("woke");
-        }();
+        };
+        auto task = sleeper();
         s.advance(20s);
         QCOMPARE(log, QStringList{QStringLiteral("start")});
         s.advance(1s);
@@ -154,9 +155,10 @@ private Q_SLOTS:
     {
         SingleFlight<QString> flight;
         QString got;
-        [&]() -> QCoro::Task<> {
+        auto caller = [&]() -> QCoro::Task<> {
             got = co_await flight.run([]() -> QCoro::Task<QString> { co_return QStringLiteral("now"); });
-        }();
+        };
+        auto task = caller();
         QCOMPARE(got, QStringLiteral("now"));
         QVERIFY(!flight.isPending());
     }

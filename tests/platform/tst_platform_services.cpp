@@ -63,7 +63,8 @@ private Q_SLOTS:
         const QString path = dir.filePath(QStringLiteral("prefs.conf"));
         QFile file(path);
         QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("\x00\xff[[[garbage\nplaybackSpeed=fast\n=\n", 36);
+        static const char garbage[] = "\x00\xff[[[garbage\nplaybackSpeed=fast\n=\n";
+        file.write(garbage, sizeof garbage - 1);
         file.close();
         SettingsPreferences prefs(path);
         QVERIFY(!prefs.number(QStringLiteral("playbackSpeed")));
