@@ -18,7 +18,7 @@ namespace {
 
 using Activity = std::shared_ptr<std::atomic<quint64>>;
 
-// playbin3's GstPlayFlags (not in a public header).
+// GstPlayFlags of playbin and playbin3 (not in a public header).
 constexpr guint PlayFlagVideo = 1u << 0;
 constexpr guint PlayFlagText = 1u << 2;
 constexpr guint PlayFlagVis = 1u << 3;
@@ -26,6 +26,14 @@ constexpr guint PlayFlagVis = 1u << 3;
 // souphttpsrc gives up on a silent server after its own timeout (15 s by default), which
 // would race our load limit; ours decides, the source's only catches what nothing else does.
 constexpr guint SourceTimeoutSeconds = 30;
+
+// playbin3 (with hlsdemux2) is the one that gives a live HLS playlist its seekable window.
+// Everything else goes to playbin: in GStreamer 1.22, playbin3 stops with a not-linked error
+// where an Ogg radio stream starts its next chain, which it does at every title change.
+const char *playbinFor(const QUrl &url)
+{
+    return url.toString().toLower().contains(QLatin1String(".m3u8")) ? "playbin3" : "playbin";
+}
 
 AppError supersededError()
 {
@@ -50,7 +58,7 @@ void tapActivity(GstPad *pad, const Activity &activity)
                       new Activity(activity), releaseActivity);
 }
 
-// Emitted by playbin3 on whatever thread sets the source up.
+// Emitted by the playbin on whatever thread sets the source up.
 void onSourceSetup(GstElement *, GstElement *source, gpointer data)
 {
     if (g_object_class_find_property(G_OBJECT_GET_CLASS(source), "timeout"))
@@ -162,10 +170,12 @@ QCoro::Task<> GstAudioEngine::setSource(QUrl url, std::optional<Duration> timeLi
     pipeline->generation = ++m_generation;
     pipeline->url = url;
     pipeline->failure.url = url;
-    pipeline->playbin = gst_element_factory_make("playbin3", nullptr);
+    const char *factory = playbinFor(url);
+    pipeline->playbin = gst_element_factory_make(factory, nullptr);
     if (!pipeline->playbin) {
         publishState({false, ProcessingState::Idle});
-        loaded.reject(std::make_exception_ptr(UnplayableError(QStringLiteral("GStreamer's playbin3 is missing"))));
+        loaded.reject(std::make_exception_ptr(
+            UnplayableError(QStringLiteral("GStreamer's %1 is missing").arg(QLatin1String(factory)))));
     } else {
         GstElement *playbin = GST_ELEMENT(gst_object_ref_sink(pipeline->playbin));
         if (GstElement *sink = gst::createAudioSink()) {
@@ -420,7 +430,7 @@ void GstAudioEngine::onEos()
 void GstAudioEngine::onBuffering(int percent)
 {
     Pipeline &pipeline = *m_pipeline;
-    // playbin3 repeats the same value in floods; only a change is news.
+    // playbin3 sends floods of the same value; only a change is news.
     if (percent == pipeline.bufferingPercent)
         return;
     pipeline.activity->fetch_add(1, std::memory_order_relaxed);

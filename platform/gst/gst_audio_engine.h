@@ -11,10 +11,11 @@ typedef struct _GstMessage GstMessage;
 
 namespace wavelorn {
 
-// The audio engine on GStreamer: one playbin3 per source, with scaletempo as its audio filter
-// so that speed changes keep the pitch. Bus messages arrive on the app's event loop (GLib
-// dispatcher) and carry the generation of their pipeline, so those of a torn-down one are
-// dropped. Every timer (load limit, position ticks, stall watchdog) runs on the Scheduler.
+// The audio engine on GStreamer: one playbin per source (playbin3 for HLS playlists), with
+// scaletempo as its audio filter so that speed changes keep the pitch. Bus messages arrive on
+// the app's event loop (GLib dispatcher) and carry the generation of their pipeline, so those
+// of a torn-down one are dropped. Every timer (load limit, position ticks, stall watchdog)
+// runs on the Scheduler.
 class GstAudioEngine final : public AudioEngine
 {
     Q_OBJECT
@@ -40,7 +41,7 @@ public:
     std::optional<Duration> duration() const override { return m_duration; }
     std::optional<QString> icyTitle() const override { return m_icyTitle; }
 
-    // The current playbin3, for tests that look inside; null while idle.
+    // The current playbin, for tests that look inside; null while idle.
     GstElement *pipeline() const;
 
 private:

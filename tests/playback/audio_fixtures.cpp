@@ -39,20 +39,33 @@ QString runToEnd(const QString &description)
 
 namespace {
 
-QString toneSource(double seconds, int samplesPerBuffer)
+QString toneSource(double seconds, int samplesPerBuffer, const QString &wave = QStringLiteral("sine"))
 {
     const int buffers = int(seconds * 44100 / samplesPerBuffer + 0.5);
-    return QStringLiteral("audiotestsrc freq=440 num-buffers=%1 samplesperbuffer=%2 ! "
+    return QStringLiteral("audiotestsrc wave=%3 freq=440 num-buffers=%1 samplesperbuffer=%2 ! "
                           "audio/x-raw,rate=44100,channels=2 ! audioconvert")
         .arg(buffers)
-        .arg(samplesPerBuffer);
+        .arg(samplesPerBuffer)
+        .arg(wave);
+}
+
+QString titleTag(const QString &title)
+{
+    return title.isEmpty() ? QString() : QStringLiteral(" ! taginject tags=\"title=\\\"%1\\\"\"").arg(title);
 }
 
 } // namespace
 
-QString writeOggTone(const QString &path, double seconds)
+QString writeOggTone(const QString &path, double seconds, const QString &title)
 {
-    return runToEnd(toneSource(seconds, 1024) + QStringLiteral(" ! vorbisenc ! oggmux ! filesink location=") + path);
+    return runToEnd(toneSource(seconds, 1024) + titleTag(title)
+                    + QStringLiteral(" ! vorbisenc ! oggmux ! filesink location=") + path);
+}
+
+QString writeOggNoise(const QString &path, double seconds, const QString &title)
+{
+    return runToEnd(toneSource(seconds, 1024, QStringLiteral("white-noise")) + titleTag(title)
+                    + QStringLiteral(" ! vorbisenc quality=1.0 ! oggmux ! filesink location=") + path);
 }
 
 QByteArray encodeMp3Tone(const QString &scratchPath, double seconds, int kbps)

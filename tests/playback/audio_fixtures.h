@@ -16,8 +16,11 @@ namespace wavelorn::testing {
 // Runs a gst-launch description until its end; returns the error text, empty on success.
 QString runToEnd(const QString &description);
 
-// A 440 Hz tone of the given length, Vorbis in Ogg.
-QString writeOggTone(const QString &path, double seconds);
+// A 440 Hz tone of the given length, Vorbis in Ogg, with a title comment when one is given.
+QString writeOggTone(const QString &path, double seconds, const QString &title = {});
+// The same with white noise at the encoder's top quality: many bytes a second, so that a
+// stream of a few seconds already fills the player's buffering.
+QString writeOggNoise(const QString &path, double seconds, const QString &title);
 // A 440 Hz tone as bare MP3 frames (constant bit rate), encoded through a scratch file.
 QByteArray encodeMp3Tone(const QString &scratchPath, double seconds, int kbps = 128);
 

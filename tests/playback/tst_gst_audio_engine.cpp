@@ -164,6 +164,43 @@ private Q_SLOTS:
         QTRY_COMPARE(peer.openConnections(), 0); // the source is released
     }
 
+    void oggTitleChangeStartsAChainNotANewSource()
+    {
+        // An Ogg radio mount announces each title by starting a new chain (new stream, new
+        // decoder, new tags) inside the same HTTP response.
+        QByteArray body;
+        for (const QString &title :
+             {QStringLiteral("Alpha - One"), QStringLiteral("Beta - Two"), QStringLiteral("Gamma - Three")}) {
+            const QString path = m_dir.filePath(QStringLiteral("chain%1.ogg").arg(body.size()));
+            QCOMPARE(writeOggNoise(path, 2.5, title), QString());
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            body += file.readAll();
+        }
+        ScriptedHttpPeer peer;
+        QVERIFY(peer.start());
+        peer.route("GET", QStringLiteral("/ogg"), Reply::streamed([body](ResponseWriter *writer) {
+            writer->writeHead(200, HttpHeaders{{"Content-Type", "application/ogg"}});
+            writer->write(body);
+            writer->close();
+        }));
+        QtScheduler scheduler;
+        GstAudioEngine engine(scheduler);
+        QStringList titles;
+        QList<EnginePlayerState> states;
+        connect(&engine, &AudioEngine::icyMetadataChanged, this, [&]() { titles.append(*engine.icyTitle()); });
+        auto load = track(engine.setSource(peer.url(QStringLiteral("/ogg")), 15s));
+        QTRY_VERIFY(load->done);
+        QCOMPARE(outcomeKind(*load), QStringLiteral("ok"));
+        connect(&engine, &AudioEngine::playerStateChanged, this, [&]() { states.append(engine.playerState()); });
+        engine.play();
+
+        QTRY_COMPARE_WITH_TIMEOUT(titles, (QStringList{QStringLiteral("Alpha - One"), QStringLiteral("Beta - Two")}), 10000);
+        QTRY_VERIFY(engine.position() >= 3500ms); // well into the second chain, on the same source
+        for (const EnginePlayerState &state : std::as_const(states))
+            QVERIFY(state.playing && state.processing == ProcessingState::Ready);
+    }
+
     void liveHlsWindowIsTheDurationAndSeeksStayInside()
     {
         const QString dir = m_dir.filePath(QStringLiteral("hls"));
