@@ -5,107 +5,22 @@
 #include "core/errors.h"
 #include "core/logging.h"
 #include "gst/gst_load_error.h"
+#include "gst/gst_pipeline.h"
 #include "gst/gst_support.h"
 #include "gst/gst_timeline.h"
 
 #include <QAbstractEventDispatcher>
 
-#include <atomic>
-
 namespace wavelorn {
 
 namespace {
-
-using Activity = std::shared_ptr<std::atomic<quint64>>;
-
-// GstPlayFlags of playbin and playbin3 (not in a public header).
-constexpr guint PlayFlagVideo = 1u << 0;
-constexpr guint PlayFlagText = 1u << 2;
-constexpr guint PlayFlagVis = 1u << 3;
-
-// souphttpsrc gives up on a silent server after its own timeout (15 s by default), which
-// would race our load limit; ours decides, the source's only catches what nothing else does.
-constexpr guint SourceTimeoutSeconds = 30;
-
-// playbin3 (with hlsdemux2) is the one that gives a live HLS playlist its seekable window.
-// Everything else goes to playbin: in GStreamer 1.22, playbin3 stops with a not-linked error
-// where an Ogg radio stream starts its next chain, which it does at every title change.
-const char *playbinFor(const QUrl &url)
-{
-    return url.toString().toLower().contains(QLatin1String(".m3u8")) ? "playbin3" : "playbin";
-}
 
 AppError supersededError()
 {
     return AppError(QStringLiteral("Loading was superseded by a newer source"));
 }
 
-// Runs on streaming threads: only counts, the watchdog reads the count on the event loop.
-GstPadProbeReturn countActivity(GstPad *, GstPadProbeInfo *, gpointer data)
-{
-    (*static_cast<Activity *>(data))->fetch_add(1, std::memory_order_relaxed);
-    return GST_PAD_PROBE_OK;
-}
-
-void releaseActivity(gpointer data)
-{
-    delete static_cast<Activity *>(data);
-}
-
-void tapActivity(GstPad *pad, const Activity &activity)
-{
-    gst_pad_add_probe(pad, GstPadProbeType(GST_PAD_PROBE_TYPE_BUFFER | GST_PAD_PROBE_TYPE_BUFFER_LIST), countActivity,
-                      new Activity(activity), releaseActivity);
-}
-
-// Emitted by the playbin on whatever thread sets the source up.
-void onSourceSetup(GstElement *, GstElement *source, gpointer data)
-{
-    if (g_object_class_find_property(G_OBJECT_GET_CLASS(source), "timeout"))
-        g_object_set(source, "timeout", SourceTimeoutSeconds, nullptr);
-    if (GstPad *pad = gst_element_get_static_pad(source, "src")) {
-        tapActivity(pad, *static_cast<Activity *>(data));
-        gst_object_unref(pad);
-    }
-}
-
-void releaseSourceTap(gpointer data, GClosure *)
-{
-    releaseActivity(data);
-}
-
 } // namespace
-
-struct GstAudioEngine::Pipeline
-{
-    quint64 generation = 0;
-    QUrl url;
-    GstElement *playbin = nullptr;
-    GstPad *sinkPad = nullptr;
-    bool watching = false;
-    // Buffers seen at the source and at the sink, and buffering progress: the watchdog's
-    // measure of a source that still delivers.
-    Activity activity = std::make_shared<std::atomic<quint64>>(0);
-    bool loaded = false;
-    bool live = false; // no preroll: buffering does not hold it
-    GstState target = GST_STATE_PAUSED;
-    int bufferingPercent = 100;
-    gst::LoadFailure failure;
-
-    ~Pipeline()
-    {
-        if (playbin) {
-            if (watching) {
-                gst::ObjectPtr<GstBus> bus(gst_element_get_bus(playbin));
-                gst_bus_remove_watch(bus.get());
-            }
-            gst_element_set_state(playbin, GST_STATE_NULL);
-            gst_object_unref(playbin);
-        }
-        if (sinkPad)
-            gst_object_unref(sinkPad);
-    }
-};
 
 // Bus watches are dispatched by GLib's default main context, which is Qt's event loop.
 struct BusDispatch
@@ -166,32 +81,14 @@ QCoro::Task<> GstAudioEngine::setSource(QUrl url, std::optional<Duration> timeLi
     teardown();
 
     Deferred<void> loaded;
-    auto pipeline = std::make_unique<Pipeline>();
-    pipeline->generation = ++m_generation;
-    pipeline->url = url;
-    pipeline->failure.url = url;
-    const char *factory = playbinFor(url);
-    pipeline->playbin = gst_element_factory_make(factory, nullptr);
-    if (!pipeline->playbin) {
+    auto pipeline = gst::buildPipeline(url, m_volume);
+    if (!pipeline) {
         publishState({false, ProcessingState::Idle});
-        loaded.reject(std::make_exception_ptr(
-            UnplayableError(QStringLiteral("GStreamer's %1 is missing").arg(QLatin1String(factory)))));
+        loaded.reject(std::make_exception_ptr(UnplayableError(
+            QStringLiteral("GStreamer's %1 is missing").arg(QLatin1String(gst::playbinFor(url))))));
     } else {
-        GstElement *playbin = GST_ELEMENT(gst_object_ref_sink(pipeline->playbin));
-        if (GstElement *sink = gst::createAudioSink()) {
-            pipeline->sinkPad = gst_element_get_static_pad(sink, "sink");
-            if (pipeline->sinkPad)
-                tapActivity(pipeline->sinkPad, pipeline->activity);
-            g_object_set(playbin, "audio-sink", sink, nullptr);
-        }
-        if (GstElement *filter = gst::createTempoFilter())
-            g_object_set(playbin, "audio-filter", filter, nullptr);
-        guint flags = 0;
-        g_object_get(playbin, "flags", &flags, nullptr);
-        g_object_set(playbin, "flags", flags & ~(PlayFlagVideo | PlayFlagText | PlayFlagVis), nullptr);
-        g_object_set(playbin, "uri", url.toEncoded().constData(), "volume", m_volume, nullptr);
-        g_signal_connect_data(playbin, "source-setup", G_CALLBACK(onSourceSetup), new Activity(pipeline->activity),
-                              releaseSourceTap, GConnectFlags(0));
+        pipeline->generation = ++m_generation;
+        GstElement *playbin = pipeline->playbin;
         gst::ObjectPtr<GstBus> bus(gst_element_get_bus(playbin));
         gst_bus_add_watch_full(bus.get(), G_PRIORITY_DEFAULT, BusDispatch::onMessage,
                                new BusDispatch::Tag{this, pipeline->generation}, BusDispatch::release);
@@ -316,7 +213,7 @@ void GstAudioEngine::handleMessage(quint64 generation, GstMessage *message)
         GError *error = nullptr;
         gst_message_parse_warning(message, &error, nullptr);
         qCInfo(lcPlayback) << "GStreamer warning from" << GST_OBJECT_NAME(GST_MESSAGE_SRC(message)) << ":"
-                           << (error ? error->message : "");
+                           << gst::withoutQueries(QString::fromUtf8(error ? error->message : ""));
         g_clear_error(&error);
         break;
     }
@@ -357,7 +254,7 @@ void GstAudioEngine::handleMessage(quint64 generation, GstMessage *message)
 
 void GstAudioEngine::onAsyncDone()
 {
-    Pipeline &pipeline = *m_pipeline;
+    gst::Pipeline &pipeline = *m_pipeline;
     if (pipeline.loaded) {
         refreshTimeline();
         applyPlayback();
@@ -396,7 +293,7 @@ void GstAudioEngine::onError(GstMessage *message)
     gchar *debug = nullptr;
     gst_message_parse_error(message, nullptr, &debug);
     qCDebug(lcPlayback) << "GStreamer error from" << GST_OBJECT_NAME(GST_MESSAGE_SRC(message)) << ":" << failure.message
-                        << debug;
+                        << gst::withoutQueries(QString::fromUtf8(debug ? debug : ""));
     g_free(debug);
     if (m_load) {
         failLoad(gst::classifyLoadFailure(failure));
@@ -429,11 +326,11 @@ void GstAudioEngine::onEos()
 
 void GstAudioEngine::onBuffering(int percent)
 {
-    Pipeline &pipeline = *m_pipeline;
+    gst::Pipeline &pipeline = *m_pipeline;
     // playbin3 sends floods of the same value; only a change is news.
     if (percent == pipeline.bufferingPercent)
         return;
-    pipeline.activity->fetch_add(1, std::memory_order_relaxed);
+    pipeline.noteActivity();
     const bool was = pipeline.bufferingPercent < 100;
     pipeline.bufferingPercent = percent;
     if (was != (percent < 100)) {
@@ -498,7 +395,7 @@ void GstAudioEngine::applyPlayback()
 {
     if (!m_pipeline)
         return;
-    Pipeline &pipeline = *m_pipeline;
+    gst::Pipeline &pipeline = *m_pipeline;
     if (!pipeline.loaded) {
         publishState({m_wantPlaying, ProcessingState::Loading});
         return;
@@ -564,7 +461,7 @@ void GstAudioEngine::checkProgress()
 {
     if (!m_pipeline)
         return;
-    const quint64 activity = m_pipeline->activity->load(std::memory_order_relaxed);
+    const quint64 activity = m_pipeline->activityCount();
     const qint64 now = m_scheduler.clock().nowMs();
     if (activity != m_lastActivity) {
         m_lastActivity = activity;
@@ -582,7 +479,7 @@ void GstAudioEngine::checkProgress()
 
 void GstAudioEngine::resetProgressBaseline()
 {
-    m_lastActivity = m_pipeline ? m_pipeline->activity->load(std::memory_order_relaxed) : 0;
+    m_lastActivity = m_pipeline ? m_pipeline->activityCount() : 0;
     m_lastActivityAtMs = m_scheduler.clock().nowMs();
 }
 

@@ -11,6 +11,10 @@ typedef struct _GstMessage GstMessage;
 
 namespace wavelorn {
 
+namespace gst {
+struct Pipeline;
+}
+
 // The audio engine on GStreamer: one playbin per source (playbin3 for HLS playlists), with
 // scaletempo as its audio filter so that speed changes keep the pitch. Bus messages arrive on
 // the app's event loop (GLib dispatcher) and carry the generation of their pipeline, so those
@@ -45,7 +49,6 @@ public:
     GstElement *pipeline() const;
 
 private:
-    struct Pipeline;
     friend struct BusDispatch;
 
     void handleMessage(quint64 generation, GstMessage *message);
@@ -76,7 +79,7 @@ private:
     bool isCurrent(quint64 generation) const;
 
     Scheduler &m_scheduler;
-    std::unique_ptr<Pipeline> m_pipeline;
+    std::unique_ptr<gst::Pipeline> m_pipeline;
     quint64 m_generation = 0;
     std::optional<Deferred<void>> m_load;
     Timer m_loadLimit;

@@ -27,7 +27,7 @@ void readErrorMessage(GstMessage *message, LoadFailure &failure)
     if (error) {
         failure.domain = error->domain;
         failure.code = error->code;
-        failure.message = QString::fromUtf8(error->message);
+        failure.message = withoutQueries(QString::fromUtf8(error->message));
         g_error_free(error);
     }
     failure.fromHttpSource = isHttpSource(GST_MESSAGE_SRC(message));
@@ -52,7 +52,7 @@ std::exception_ptr classifyLoadFailure(const LoadFailure &failure)
         return std::make_exception_ptr(UnplayableError(QStringLiteral("The source holds no audio")));
     if (failure.domain == GST_RESOURCE_ERROR
         && (failure.code == GST_RESOURCE_ERROR_NOT_FOUND || failure.code == GST_RESOURCE_ERROR_OPEN_READ))
-        return std::make_exception_ptr(UnplayableError(QStringLiteral("Cannot open %1").arg(failure.url.toDisplayString())));
+        return std::make_exception_ptr(UnplayableError(QStringLiteral("Cannot open %1").arg(failure.url.toDisplayString(QUrl::RemoveQuery))));
     return std::make_exception_ptr(UnplayableError(failure.message.isEmpty()
                                                        ? QStringLiteral("Not a playable audio source")
                                                        : QStringLiteral("Cannot play this source: %1").arg(failure.message)));

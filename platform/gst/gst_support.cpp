@@ -2,6 +2,8 @@
 
 #include "core/logging.h"
 
+#include <QRegularExpression>
+
 #include <mutex>
 
 namespace wavelorn::gst {
@@ -40,6 +42,12 @@ GstElement *createTempoFilter()
     if (!filter)
         qCWarning(lcPlayback) << "scaletempo missing: speed changes will change the pitch";
     return filter;
+}
+
+QString withoutQueries(const QString &text)
+{
+    static const QRegularExpression query(QStringLiteral(R"re(\?[^\s,;()"']*)re"));
+    return QString(text).replace(query, QStringLiteral("?…"));
 }
 
 QByteArray factoryName(GstObject *object)

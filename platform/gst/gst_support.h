@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QString>
 
 #include <gst/gst.h>
 
@@ -29,6 +30,10 @@ struct ObjectUnref
 };
 template<typename T>
 using ObjectPtr = std::unique_ptr<T, ObjectUnref>;
+
+// GStreamer's texts quote the URLs they failed on, and a relay URL carries the session token
+// in its query: every query goes before a text reaches a log or the screen.
+QString withoutQueries(const QString &text);
 
 // The name of the factory an element was made by ("souphttpsrc"), empty for anything else.
 QByteArray factoryName(GstObject *object);

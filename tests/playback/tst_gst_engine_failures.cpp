@@ -1,9 +1,11 @@
 #include "audio_fixtures.h"
 #include "scripted_http_peer.h"
 
+#include "core/errors.h"
 #include "core/virtual_time.h"
 #include "gst/gst_audio_engine.h"
 
+#include <QLoggingCategory>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
@@ -16,6 +18,15 @@ namespace {
 using Reply = ScriptedHttpPeer::Reply;
 
 // A port on 127.0.0.1 that nobody listens on.
+QStringList g_logged;
+QtMessageHandler g_previousHandler = nullptr;
+
+void keepLogLine(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    g_logged.append(message);
+    g_previousHandler(type, context, message);
+}
+
 quint16 closedPort()
 {
     QTcpServer probe;
@@ -39,6 +50,8 @@ private Q_SLOTS:
     {
         gst_init(nullptr, nullptr);
         QVERIFY(m_dir.isValid());
+        QLoggingCategory::setFilterRules(QStringLiteral("wavelorn.playback.debug=true"));
+        g_previousHandler = qInstallMessageHandler(keepLogLine);
         m_mp3 = encodeMp3Tone(m_dir.filePath(QStringLiteral("tone.mp3")), 20);
         QVERIFY(!m_mp3.isEmpty());
     }
@@ -71,12 +84,16 @@ private Q_SLOTS:
         peer.route("GET", QStringLiteral("/noise"), Reply::text(200, noise, "audio/mpeg"));
         peer.route("GET", QStringLiteral("/silent"), Reply::stall());
 
-        QUrl url = peer.url(scenario);
+        // Relay addresses carry the session token in their query; it must never reach a log
+        // line or an error text.
+        const QString token = QStringLiteral("s3cr3t-t0ken");
+        QUrl url = peer.url(scenario + QStringLiteral("?session=") + token);
         if (scenario == QLatin1String("refused"))
-            url = QUrl(QStringLiteral("http://127.0.0.1:%1/stream").arg(closedPort()));
+            url = QUrl(QStringLiteral("http://127.0.0.1:%1/stream?session=%2").arg(closedPort()).arg(token));
         else if (scenario == QLatin1String("file"))
             url = QUrl::fromLocalFile(m_dir.filePath(QStringLiteral("nothing-here.mp3")));
 
+        g_logged.clear();
         VirtualScheduler scheduler;
         GstAudioEngine engine(scheduler);
         auto load = track(engine.setSource(url, 15s));
@@ -89,6 +106,10 @@ private Q_SLOTS:
         }
         QTRY_VERIFY_WITH_TIMEOUT(load->done, 10000);
         QCOMPARE(outcomeKind(*load), expected);
+        QVERIFY(!errorText(load->error).contains(token));
+        QVERIFY(!g_logged.isEmpty());
+        for (const QString &line : std::as_const(g_logged))
+            QVERIFY2(!line.contains(token), qPrintable(line));
         QCOMPARE(engine.playerState(), (EnginePlayerState{false, ProcessingState::Idle}));
         QVERIFY(!engine.pipeline());
         QTRY_COMPARE(peer.openConnections(), 0);
