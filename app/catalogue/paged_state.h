@@ -1,0 +1,76 @@
+#pragma once
+
+#include "core/errors.h"
+
+#include <QList>
+
+#include <exception>
+#include <optional>
+
+namespace wavelorn {
+
+// Items equal in every field. Records whose operator== only compares identity (stations)
+// offer identical(); a list must still see an edited item as a change.
+template<typename T>
+bool pagedItemIdentical(const T &a, const T &b)
+{
+    if constexpr (requires { a.identical(b); })
+        return a.identical(b);
+    else
+        return a == b;
+}
+
+template<typename T>
+bool pagedItemsIdentical(const QList<T> &a, const QList<T> &b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i)
+        if (!pagedItemIdentical(a[i], b[i]))
+            return false;
+    return true;
+}
+
+// What a paged list holds: the items of the pages loaded so far, in order, and how loading goes.
+template<typename T>
+struct PagedState
+{
+    QList<T> items;
+    bool isLoading = true;      // the first page is being fetched
+    bool isLoadingMore = false; // a further page is being fetched
+    bool hasMore = true;        // another page may exist
+    std::exception_ptr error;   // the failure of the last fetch
+
+    static PagedState initial() { return PagedState(); }
+
+    bool hasError() const { return bool(error); }
+    QString errorMessage() const { return error ? errorText(error) : QString(); }
+
+    // Replaces what is given; isLoading is always kept, and clearError drops the error whatever
+    // error says.
+    PagedState copyWith(std::optional<QList<T>> newItems = std::nullopt, std::optional<bool> newIsLoadingMore = std::nullopt,
+                        std::optional<bool> newHasMore = std::nullopt,
+                        std::optional<std::exception_ptr> newError = std::nullopt, bool clearError = false) const
+    {
+        PagedState next = *this;
+        if (newItems)
+            next.items = std::move(*newItems);
+        if (newIsLoadingMore)
+            next.isLoadingMore = *newIsLoadingMore;
+        if (newHasMore)
+            next.hasMore = *newHasMore;
+        if (clearError)
+            next.error = nullptr;
+        else if (newError)
+            next.error = *newError;
+        return next;
+    }
+
+    friend bool operator==(const PagedState &a, const PagedState &b)
+    {
+        return a.isLoading == b.isLoading && a.isLoadingMore == b.isLoadingMore && a.hasMore == b.hasMore
+            && a.error == b.error && pagedItemsIdentical(a.items, b.items);
+    }
+};
+
+} // namespace wavelorn
