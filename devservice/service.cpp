@@ -170,6 +170,10 @@ int runService(const Options &options)
     identity.issuer = endpoints.serviceUrl;
     identity.clientId = options.clientId;
     identity.username = options.username;
+    if (options.username != "dev") {
+        identity.displayName = options.username;
+        identity.email = options.username + "@wavelorn.test";
+    }
     identity.autoApprove = options.autoApprove;
     identity.accessTokenTtl = options.accessTokenTtl;
     identity.refreshTokenTtl = options.refreshTokenTtl;

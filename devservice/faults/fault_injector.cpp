@@ -203,6 +203,7 @@ bool FaultInjector::apply(const httplib::Request &req, httplib::Response &res)
     case Fault::Mode::Drop:
         // Promise a body and close the connection before any of it is written.
         res.status = 200;
+        res.set_header("Connection", "close");
         res.set_content_provider(
             1024, "application/json", [](std::size_t, std::size_t, httplib::DataSink &) { return false; });
         return true;
