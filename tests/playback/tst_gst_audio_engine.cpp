@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -119,6 +120,24 @@ private Q_SLOTS:
         QCOMPARE(engine.playerState(), (EnginePlayerState{false, ProcessingState::Idle}));
         QVERIFY(!engine.pipeline());
         QVERIFY(!engine.duration());
+    }
+
+    void defaultSinkWithoutASoundServerStillPlays()
+    {
+        // Headless, autoaudiosink finds no sound server: it warns and falls back, never fails.
+        const QByteArray configured = qgetenv("WAVELORN_AUDIO_SINK");
+        qunsetenv("WAVELORN_AUDIO_SINK");
+        const auto restore = qScopeGuard([&]() { qputenv("WAVELORN_AUDIO_SINK", configured); });
+        const QString path = m_dir.filePath(QStringLiteral("short.ogg"));
+        QCOMPARE(writeOggTone(path, 1), QString());
+        QtScheduler scheduler;
+        GstAudioEngine engine(scheduler);
+        engine.setVolume(0); // silent where a sound server does run
+        auto load = track(engine.setSource(QUrl::fromLocalFile(path), 15s));
+        QTRY_VERIFY(load->done);
+        QCOMPARE(outcomeKind(*load), QStringLiteral("ok"));
+        engine.play();
+        QTRY_COMPARE_WITH_TIMEOUT(engine.playerState(), (EnginePlayerState{false, ProcessingState::Completed}), 10000);
     }
 
     void icyTitlesArriveInStepWithTheAudioAndChange()
@@ -243,10 +262,13 @@ private Q_SLOTS:
         QVERIFY(settle(engine.seek(3s)));
         QTRY_VERIFY(engine.position() >= 3s && engine.position() < 6s);
         QTRY_COMPARE(engine.playerState(), (EnginePlayerState{true, ProcessingState::Ready}));
-        // While the window slides, the play point stays where the seek put it, relative to it.
+        // The window slides a second per second (in steps, as the playlist is reloaded) and the
+        // play point moves with it: relative to the window it stays put, where a stream-time
+        // position would run seconds ahead.
         const Duration afterSeek = engine.position();
-        QTest::qWait(1500);
-        QVERIFY2(qAbs((engine.position() - afterSeek).count()) < 1500,
+        QTest::qWait(4000);
+        const qint64 drift = (engine.position() - afterSeek).count();
+        QVERIFY2(drift > -2500 && drift < 1500,
                  qPrintable(QStringLiteral("%1 -> %2").arg(afterSeek.count()).arg(engine.position().count())));
 
         // Live stays at rate 1.0: a rate seek on a live window would end the stream.

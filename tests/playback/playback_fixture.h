@@ -1,0 +1,86 @@
+#pragma once
+
+// The playback controller on the scripted engine, in virtual time, with real preferences in a
+// temp file and a scripted service that answers the listen counter.
+#include "core/core_providers.h"
+#include "core/virtual_time.h"
+#include "platform/platform_providers.h"
+#include "playback/audio_notifier.h"
+#include "scripted_audio_engine.h"
+#include "scripted_http_peer.h"
+#include "services/settings_preferences.h"
+
+#include <QTemporaryDir>
+
+namespace wavelorn::testing {
+
+class CountingCrashReporter : public CrashReporter
+{
+public:
+    void start(const CrashReporterSettings &) override {}
+    void captureException(const std::exception_ptr &, const QString &context) override { captured << context; }
+    QStringList captured;
+};
+
+inline RadioStation station(const QString &id, const QString &name, const QString &url = {}, const QString &resolved = {})
+{
+    RadioStation s;
+    s.stationuuid = id;
+    s.name = name;
+    s.url = url.isEmpty() ? QStringLiteral("http://127.0.0.1:9/%1.mp3").arg(id) : url;
+    s.url_resolved = resolved;
+    return s;
+}
+
+struct PlaybackFixture
+{
+    QTemporaryDir dir;
+    ScriptedHttpPeer service;
+    std::shared_ptr<VirtualScheduler> scheduler = std::make_shared<VirtualScheduler>();
+    std::shared_ptr<SettingsPreferences> preferences;
+    std::shared_ptr<CountingCrashReporter> crashes = std::make_shared<CountingCrashReporter>();
+    ScriptedAudioEngine *engine = nullptr;
+    std::unique_ptr<Registry> registry;
+    AudioNotifier *notifier = nullptr;
+    QList<PlayerState> published;
+    Subscription subscription;
+
+    using EngineFactory = std::function<std::unique_ptr<AudioEngine>(Scheduler &)>;
+
+    // With an engine factory the controller gets that engine (the real one) instead of the
+    // scripted one, and `engine` stays null.
+    explicit PlaybackFixture(std::optional<double> savedSpeed = std::nullopt, EngineFactory makeEngine = {})
+    {
+        service.start();
+        preferences = std::make_shared<SettingsPreferences>(dir.filePath(QStringLiteral("prefs.conf")));
+        if (savedSpeed)
+            preferences->setValue(QStringLiteral("playbackSpeed"), *savedSpeed);
+        auto platform = std::make_shared<PlatformServices>();
+        platform->preferences = preferences;
+        platform->crashReporter = crashes;
+        platform->createAudioEngine = [this, makeEngine](Scheduler &s) -> std::unique_ptr<AudioEngine> {
+            if (makeEngine)
+                return makeEngine(s);
+            auto created = std::make_unique<ScriptedAudioEngine>();
+            engine = created.get();
+            return created;
+        };
+        registry = std::make_unique<Registry>(std::vector<Override>{
+            platformProvider.overrideWithValue(platform), schedulerProvider.overrideWithValue(scheduler),
+            serviceBaseUrlProvider.overrideWithValue(service.baseUrl())});
+        notifier = registry->read(audioPlayerProvider.notifier());
+        subscription = registry->listen(audioPlayerProvider,
+                                        [this](const auto &, const PlayerState &next) { published << next; });
+    }
+    const PlayerState &state() const { return notifier->state(); }
+    // Starts a station and lets the engine report it playing.
+    void startPlaying(const RadioStation &s, std::optional<QList<RadioStation>> context = std::nullopt)
+    {
+        notifier->play(s, context);
+        engine->emitPlayerState(false, ProcessingState::Loading);
+        engine->emitPlayerState(true, ProcessingState::Ready);
+    }
+    void streamBreaks() { engine->emitPlayerState(false, ProcessingState::Idle); }
+};
+
+} // namespace wavelorn::testing
