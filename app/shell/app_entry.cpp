@@ -3,6 +3,7 @@
 #include "core/core_providers.h"
 #include "core/logging.h"
 #include "platform/platform_providers.h"
+#include "playback/media_session_bridge.h"
 #include "shell/lifecycle.h"
 #include "shell/tuneloft_app.h"
 #include "shell/tuneloft_bootstrap.h"
@@ -15,6 +16,7 @@ AppEntry::AppEntry(std::vector<Override> overrides) : m_registry(std::make_uniqu
 
 AppEntry::~AppEntry()
 {
+    m_mediaSession.reset();
     m_app.reset();
     m_lifecycle.reset();
     m_engine.reset();
@@ -39,6 +41,10 @@ bool AppEntry::start()
     }
     m_lifecycle = std::make_unique<LifecycleObserver>(*m_registry);
     m_app = std::make_unique<TuneloftApp>(*m_registry, *m_registry->read(schedulerProvider));
+    if (platform->createMediaSession && platform->createAudioEngine) {
+        if (auto session = platform->createMediaSession())
+            m_mediaSession = std::make_unique<MediaSessionBridge>(*m_registry, std::move(session));
+    }
     return true;
 }
 

@@ -11,6 +11,7 @@
 namespace wavelorn {
 
 class LifecycleObserver;
+class MediaSessionBridge;
 class TuneloftApp;
 
 // The application module's entry: crash reporting first, then the provider registry (no
@@ -35,6 +36,7 @@ private:
     std::unique_ptr<QQmlApplicationEngine> m_engine;
     std::unique_ptr<LifecycleObserver> m_lifecycle;
     std::unique_ptr<TuneloftApp> m_app;
+    std::unique_ptr<MediaSessionBridge> m_mediaSession;
 };
 
 // What the host calls once the platform services are registered; returns the exit status.

@@ -1,0 +1,107 @@
+#pragma once
+
+#include "core/generation.h"
+#include "core/notifier.h"
+#include "core/registry.h"
+#include "core/scheduler.h"
+#include "platform/audio_engine.h"
+#include "platform/crash_reporter.h"
+#include "platform/preferences.h"
+#include "playback/player_state.h"
+
+#include <QJsonObject>
+
+#include <memory>
+
+namespace wavelorn {
+
+// The single playback controller: the only way audio starts or stops. Owns the one audio
+// engine, publishes PlayerState, restarts dropped live streams, and keeps overlapping starts
+// apart by generation (the newest start wins; a superseded one ends without a trace).
+class AudioNotifier : public Notifier<PlayerState>
+{
+    Q_OBJECT
+    Q_PROPERTY(wavelorn::PlayerState state READ state NOTIFY stateChanged)
+    Q_PROPERTY(bool canSkip READ canSkip NOTIFY stateChanged)
+public:
+    static constexpr Duration liveLoadLimit = 15s;
+    static constexpr Duration liveResumeLimit = 30s;
+    static constexpr Duration recoveryResetAfter = 20s;
+    static constexpr int recoveryDelaysSec[] = {2, 3, 5, 8, 13, 21};
+
+    explicit AudioNotifier(Registry &registry);
+    ~AudioNotifier() override;
+
+    QCoro::Task<> play(RadioStation station, std::optional<QList<RadioStation>> context = std::nullopt);
+    QCoro::Task<> pause();
+    QCoro::Task<> resume();
+    QCoro::Task<> stop();
+    QCoro::Task<> setVolume(double volume);
+    QCoro::Task<> setSpeed(double speed);
+    // Starts what another device reported as playing ({"item": {"type": "radio", ...}}).
+    QCoro::Task<> playFromNowPlaying(QJsonObject payload);
+    QCoro::Task<> skipToNext();
+    QCoro::Task<> skipToPrevious();
+    bool canSkip() const;
+    bool canSkipNext() const;
+    bool canSkipPrevious() const;
+    void clearErrorNotice();
+    void clearTakeoverNotice();
+
+    // Fire-and-forget forms for the screens.
+    Q_INVOKABLE void playStation(const wavelorn::RadioStation &station);
+    Q_INVOKABLE void togglePlayPause();
+    Q_INVOKABLE void stopPlayback();
+    Q_INVOKABLE void changeVolume(double volume);
+
+    int recoveryAttempts() const { return m_recoveryAttempts; }
+    double savedSpeed() const { return m_savedSpeed; }
+    const QList<RadioStation> &stationContext() const { return m_stationContext; }
+    AudioEngine &engine() const { return *m_engine; }
+
+protected:
+    void onDispose() override;
+
+private:
+    // A restart by live recovery that fails goes on with the recovery series.
+    QCoro::Task<> start(RadioStation station, std::optional<QList<RadioStation>> context, bool recovering);
+    bool isLiveRadio() const { return state().station.has_value(); }
+    void publish(PlayerState::Changes changes) { setState(state().copyWith(changes)); }
+    void setStationContext(const RadioStation &station, const std::optional<QList<RadioStation>> &context);
+    std::optional<QList<RadioStation>> contextForRestart() const;
+
+    void onEnginePlayerState();
+    void onEnginePosition();
+    void onEngineDuration();
+    void onEngineIcyMetadata();
+    void recoverLiveRadio();
+    void armLiveRecoverReset();
+    void cancelRecovery();
+    void reportStartFailure(const RadioStation &station, std::exception_ptr error);
+    void countListen(const RadioStation &station);
+
+    Registry &m_registry;
+    Scheduler &m_scheduler;
+    std::shared_ptr<Preferences> m_preferences;
+    std::shared_ptr<CrashReporter> m_crashReporter;
+    std::unique_ptr<AudioEngine> m_engine;
+    GenerationCounter m_playGeneration;
+    AliveFlag m_alive;
+
+    double m_savedSpeed = 1.0;
+    QList<RadioStation> m_stationContext;
+    int m_stationContextIndex = -1;
+    std::optional<qint64> m_livePausedAtMs;
+    std::optional<QString> m_staleIcyTitle;
+    // A load of the current generation is under way: end-of-stream reports then belong to the
+    // source being replaced.
+    bool m_loading = false;
+
+    int m_recoveryAttempts = 0;
+    Timer m_recoveryTimer;
+    Timer m_recoveryResetTimer;
+};
+
+extern const NotifierProvider<AudioNotifier> audioPlayerProvider;
+
+} // namespace wavelorn

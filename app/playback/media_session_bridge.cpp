@@ -1,0 +1,94 @@
+#include "playback/media_session_bridge.h"
+
+#include "playback/audio_notifier.h"
+
+#include <QCryptographicHash>
+
+namespace wavelorn {
+
+MediaSessionBridge::MediaSessionBridge(Registry &registry, std::unique_ptr<MediaSession> session, QObject *parent)
+    : QObject(parent), m_registry(registry), m_session(std::move(session))
+{
+    MediaSession *s = m_session.get();
+    connect(s, &MediaSession::playRequested, this, [this]() {
+        const auto status = notifier()->state().status;
+        if (status == PlayStatus::Paused || status == PlayStatus::Stopped)
+            notifier()->togglePlayPause();
+    });
+    connect(s, &MediaSession::pauseRequested, this, [this]() {
+        const auto status = notifier()->state().status;
+        if (status == PlayStatus::Playing || status == PlayStatus::Loading)
+            notifier()->pause();
+    });
+    connect(s, &MediaSession::playPauseRequested, this, [this]() { notifier()->togglePlayPause(); });
+    connect(s, &MediaSession::stopRequested, this, [this]() { notifier()->stop(); });
+    connect(s, &MediaSession::nextRequested, this, [this]() { notifier()->skipToNext(); });
+    connect(s, &MediaSession::previousRequested, this, [this]() { notifier()->skipToPrevious(); });
+    connect(s, &MediaSession::volumeRequested, this, [this](double volume) { notifier()->setVolume(volume); });
+    connect(s, &MediaSession::openUriRequested, this, [this](const QUrl &url) { notifier()->play(adHocStation(url)); });
+    m_subscription = m_registry.listen(audioPlayerProvider, [this](const auto &, const PlayerState &) { publish(); }, true);
+}
+
+MediaSessionBridge::~MediaSessionBridge() = default;
+
+AudioNotifier *MediaSessionBridge::notifier() const
+{
+    return m_registry.read(audioPlayerProvider.notifier());
+}
+
+void MediaSessionBridge::publish()
+{
+    const AudioNotifier *n = notifier();
+    m_session->publish(sessionStateFor(n->state(), n->canSkipNext(), n->canSkipPrevious()));
+}
+
+MediaSessionState MediaSessionBridge::sessionStateFor(const PlayerState &state, bool canGoNext, bool canGoPrevious)
+{
+    MediaSessionState s;
+    switch (state.status) {
+    case PlayStatus::Playing:
+    case PlayStatus::Loading:
+        s.status = state.station ? MediaSessionState::Status::Playing : MediaSessionState::Status::Stopped;
+        break;
+    case PlayStatus::Paused:
+        s.status = MediaSessionState::Status::Paused;
+        break;
+    case PlayStatus::Stopped:
+        s.status = MediaSessionState::Status::Stopped;
+        break;
+    }
+    s.volume = state.volume;
+    s.rate = state.speed;
+    if (state.station) {
+        const RadioStation &station = *state.station;
+        // D-Bus object paths allow letters, digits and "_" only.
+        QString id = station.stationuuid;
+        for (QChar &c : id)
+            if (!(c.isLetterOrNumber() && c.unicode() < 128))
+                c = QLatin1Char('_');
+        s.trackId = QStringLiteral("/org/wavelorn/station/s") + id;
+        s.title = state.streamTitle && !state.streamTitle->isEmpty() ? *state.streamTitle : station.name;
+        s.artist = station.name;
+        s.artUrl = QUrl(station.favicon);
+        s.canPlay = true;
+        s.canPause = true;
+        s.canGoNext = canGoNext;
+        s.canGoPrevious = canGoPrevious;
+    }
+    if (state.position)
+        s.positionUs = qint64(state.position->count()) * 1000;
+    return s;
+}
+
+RadioStation MediaSessionBridge::adHocStation(const QUrl &url)
+{
+    RadioStation station;
+    const QByteArray text = url.toString(QUrl::FullyEncoded).toUtf8();
+    station.stationuuid = QStringLiteral("adhoc-")
+                          + QString::fromLatin1(QCryptographicHash::hash(text, QCryptographicHash::Sha1).toHex().left(16));
+    station.name = url.host();
+    station.url = QString::fromUtf8(text);
+    return station;
+}
+
+} // namespace wavelorn
