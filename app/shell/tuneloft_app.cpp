@@ -1,5 +1,7 @@
 #include "shell/tuneloft_app.h"
 
+#include "config/config_providers.h"
+
 namespace wavelorn {
 
 TuneloftApp::TuneloftApp(Registry &registry, Scheduler &scheduler, QObject *parent)
@@ -31,6 +33,7 @@ void TuneloftApp::onLifecycleChanged(AppLifecycleState state)
         Q_EMIT foregroundChanged(true);
         // Silent sign-in and the stale-configuration refresh follow, in that order.
         Q_EMIT resumed();
+        m_registry.read(remoteConfigProvider.notifier())->refreshIfStale();
         return;
     case AppLifecycleState::Paused:
     case AppLifecycleState::Hidden:

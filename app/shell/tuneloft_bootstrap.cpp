@@ -1,5 +1,6 @@
 #include "shell/tuneloft_bootstrap.h"
 
+#include "config/config_providers.h"
 #include "core/errors.h"
 #include "core/logging.h"
 
@@ -7,7 +8,10 @@ namespace wavelorn {
 
 QList<StartupStep> defaultStartupSteps()
 {
-    return {};
+    return {
+        {QStringLiteral("remote configuration"),
+         [](Registry &registry) { return registry.read(remoteConfigProvider.notifier())->init(); }},
+    };
 }
 
 namespace {

@@ -1,0 +1,16 @@
+#include "config/platform_name.h"
+
+namespace wavelorn {
+
+QString runningPlatformName()
+{
+#if defined(Q_OS_MACOS)
+    return QStringLiteral("macos");
+#elif defined(Q_OS_WIN)
+    return QStringLiteral("windows");
+#else
+    return QStringLiteral("linux");
+#endif
+}
+
+} // namespace wavelorn

@@ -1,0 +1,11 @@
+#pragma once
+
+#include <QString>
+
+namespace wavelorn {
+
+// The name the service knows this platform by ("linux", "macos", "windows"): sent with the
+// configuration request and used to pick the update link.
+QString runningPlatformName();
+
+} // namespace wavelorn
