@@ -35,6 +35,7 @@
 
 #include <csignal>
 #include <cerrno>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <memory>
 #include <stdexcept>
@@ -58,11 +59,8 @@ void removeStaleRunDirectories(const QString &base)
     }
 }
 
-QString runDirectory()
+QString makeRunDirectory(const QString &base)
 {
-    QString base = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (base.isEmpty() || !QFileInfo(base).isWritable())
-        base = QDir::tempPath();
     removeStaleRunDirectories(base);
     QByteArray pattern = QFile::encodeName(base + QStringLiteral("/wavelorn-devservice.XXXXXX"));
     if (!mkdtemp(pattern.data()))
@@ -72,6 +70,25 @@ QString runDirectory()
     if (pidFile.open(QIODevice::WriteOnly))
         pidFile.write(QByteArray::number(qint64(getpid())));
     return dir;
+}
+
+QString runDirectory()
+{
+    QString base = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (base.isEmpty() || !QFileInfo(base).isWritable())
+        base = QDir::tempPath();
+    return makeRunDirectory(base);
+}
+
+// Whether another user can walk down to this folder (every folder above it lets others pass).
+bool othersCanReach(const QString &path)
+{
+    for (QString dir = QFileInfo(path).absoluteFilePath(); dir != QLatin1String("/"); dir = QFileInfo(dir).path()) {
+        struct stat info{};
+        if (stat(QFile::encodeName(dir).constData(), &info) != 0 || !(info.st_mode & S_IXOTH))
+            return false;
+    }
+    return true;
 }
 
 void writeSecretFile(const QString &path, const std::string &content)
@@ -159,7 +176,15 @@ int runService(const Options &options)
     endpoints.refusedPort = peers.refusedPort();
     endpoints.silentPort = peers.silentPort();
     IcecastSupervisor icecast(shutdown);
-    if (options.icecast && !icecast.prepare(runDir.toStdString(), error))
+    // As root Icecast runs as another user, who must be able to reach its folder; a private
+    // runtime folder (0700) is no place for it then.
+    QString icecastParent = runDir;
+    if (options.icecast && geteuid() == 0) {
+        chmod(QFile::encodeName(runDir).constData(), 0711);
+        if (!othersCanReach(runDir))
+            icecastParent = makeRunDirectory(QDir::tempPath());
+    }
+    if (options.icecast && !icecast.prepare(icecastParent.toStdString(), error))
         throw std::runtime_error(error);
     // Without Icecast the demo addresses point at a port where nothing listens.
     endpoints.icecastUrl = options.icecast ? icecast.access().baseUrl() : "http://127.0.0.1:" + std::to_string(peers.refusedPort());
@@ -223,6 +248,7 @@ int runService(const Options &options)
     server.stop();
     peers.stop();
     QDir(runDir).removeRecursively();
+    QDir(icecastParent).removeRecursively();
     return 0;
 }
 

@@ -170,6 +170,36 @@ void readHtml(const FetchedPage &page, Collector &collector)
     }
 }
 
+void readPage(const FetchedPage &page, Collector &collector)
+{
+    const auto byType = kindOfContentType(page.contentType);
+    const auto byPath = kindOfPath(page.url);
+    if (isAudioType(page.contentType)) {
+        const Kind kind = byType ? *byType : byPath.value_or(Kind{"stream", ""});
+        collector.add({page.url, kind.type, page.icyBitrate, kind.codec});
+        collector.result().name = page.icyName;
+    } else if ((byType && (isPlaylist(byType->type) || byType->type == "hls"))
+               || (byPath && (isPlaylist(byPath->type) || byPath->type == "hls"))) {
+        collector.addPlaylist(page, byType ? byType->type : byPath->type);
+    } else {
+        readHtml(page, collector);
+    }
+}
+
+DiscoveryResult fromStation(const Station &station)
+{
+    Collector collector;
+    const std::string type = lower(station.codec);
+    for (const std::string &url : {station.url_resolved, station.url}) {
+        const auto kind = kindOfPath(url);
+        if (!url.empty())
+            collector.add({url, kind ? kind->type : type, station.bitrate, station.codec});
+    }
+    collector.result().name = station.name;
+    collector.result().favicon = station.favicon;
+    return collector.result();
+}
+
 } // namespace
 
 QJsonObject DiscoveryResult::toJson() const
@@ -198,37 +228,28 @@ DiscoveryResult StreamDiscovery::discover(const std::string &address)
         || url.host().isEmpty())
         throw ApiError(400, "'url' must be an http or https address");
 
+    // Names under the reserved test domains never resolve: ask only the catalogue for them.
+    const QString host = url.host().toLower();
+    const bool reserved = host.endsWith(QLatin1String(".example")) || host.endsWith(QLatin1String(".test"))
+        || host.endsWith(QLatin1String(".invalid"));
     Collector collector;
-    if (const auto station = m_store.findByAddress(address)) {
-        const auto kind = kindOfPath(station->url_resolved.empty() ? station->url : station->url_resolved);
-        const std::string codec = station->codec;
-        const std::string type = kind ? kind->type : lower(codec);
-        if (!station->url_resolved.empty())
-            collector.add({station->url_resolved, type, station->bitrate, codec});
-        collector.add({station->url, kindOfPath(station->url) ? kindOfPath(station->url)->type : type, station->bitrate, codec});
-        collector.result().name = station->name;
-        collector.result().favicon = station->favicon;
-        return collector.result();
-    }
-
     std::string error;
-    const auto page = fetchPage(url.toString(QUrl::FullyEncoded).toStdString(), error);
+    std::optional<FetchedPage> page;
+    if (!reserved) {
+        page = fetchPage(url.toString(QUrl::FullyEncoded).toStdString(), error);
+        if (page && page->status == 200)
+            readPage(*page, collector);
+        if (!collector.result().streams.empty())
+            return collector.result();
+    }
+    if (const auto station = m_store.findByAddress(address))
+        return fromStation(*station);
+    if (reserved)
+        throw ApiError(502, "could not reach " + host.toStdString());
     if (!page)
         throw ApiError(502, error);
     if (page->status != 200)
         throw ApiError(502, "the address answered HTTP " + std::to_string(page->status));
-    const auto byType = kindOfContentType(page->contentType);
-    const auto byPath = kindOfPath(page->url);
-    if (isAudioType(page->contentType)) {
-        const Kind kind = byType ? *byType : byPath.value_or(Kind{"stream", ""});
-        collector.add({page->url, kind.type, page->icyBitrate, kind.codec});
-        collector.result().name = page->icyName;
-    } else if ((byType && (isPlaylist(byType->type) || byType->type == "hls"))
-               || (byPath && (isPlaylist(byPath->type) || byPath->type == "hls"))) {
-        collector.addPlaylist(*page, byType ? byType->type : byPath->type);
-    } else {
-        readHtml(*page, collector);
-    }
     return collector.result();
 }
 

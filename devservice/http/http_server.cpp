@@ -43,6 +43,8 @@ HttpServer::HttpServer(const Router &router, FaultInjector &faults) : m_router(r
 {
     m_server.new_task_queue = [] { return new httplib::ThreadPool(kThreads); };
     m_server.set_payload_max_length(kMaxBodyBytes);
+    m_server.set_tcp_nodelay(true);
+    m_server.set_keep_alive_max_count(100);
     m_server.set_keep_alive_timeout(2);
     m_server.set_read_timeout(10);
     m_server.set_write_timeout(10);

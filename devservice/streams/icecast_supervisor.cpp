@@ -108,7 +108,7 @@ bool IcecastSupervisor::prepare(const std::string &runDir, std::string &error)
             return false;
         }
         m_spawn.uid = nobody->pw_uid;
-        // Icecast must reach its folder: let others through the run folder, not read it.
+        // Icecast must reach its folder: let others through the parent folder, not read it.
         chmod(runDir.c_str(), 0711);
         m_spawn.gid = nobody->pw_gid;
         if (chown(m_dir.c_str(), nobody->pw_uid, nobody->pw_gid) != 0
