@@ -1,8 +1,10 @@
 #include "audio_fixtures.h"
 
 #include "core/errors.h"
+#include "scripted_http_peer.h"
 
 #include <QFile>
+#include <QTimer>
 
 namespace wavelorn::testing {
 
@@ -132,6 +134,22 @@ QByteArray icyInterleave(const QByteArray &audio, int metaint, const std::functi
         out += meta;
     }
     return out;
+}
+
+void sendPaced(ResponseWriter *writer, const QByteArray &body, int bytesPerSecond, int burst)
+{
+    writer->write(body.left(burst));
+    auto *timer = new QTimer(writer);
+    QObject::connect(timer, &QTimer::timeout, writer, [writer, timer, body, bytesPerSecond, offset = qsizetype(burst)]() mutable {
+        if (offset >= body.size()) {
+            timer->stop();
+            return;
+        }
+        const qsizetype chunk = bytesPerSecond / 10;
+        writer->write(body.mid(offset, chunk));
+        offset += chunk;
+    });
+    timer->start(100);
 }
 
 std::shared_ptr<Outcome> track(QCoro::Task<> task)

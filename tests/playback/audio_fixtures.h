@@ -38,6 +38,11 @@ QByteArray livePlaylist(const QList<HlsSegment> &segments, int first, int length
 // n-th block, an empty text for an empty block.
 QByteArray icyInterleave(const QByteArray &audio, int metaint, const std::function<QString(int)> &titleAt);
 
+class ResponseWriter;
+// Sends body the way a radio server does: a burst at once, then the rest in real time at
+// bytesPerSecond; the connection stays open afterwards.
+void sendPaced(ResponseWriter *writer, const QByteArray &body, int bytesPerSecond, int burst = 64 * 1024);
+
 // The outcome of a task that the test does not co_await.
 struct Outcome
 {

@@ -154,7 +154,7 @@ private Q_SLOTS:
         peer.route("GET", QStringLiteral("/radio"), Reply::streamed([body](ResponseWriter *writer) {
             writer->writeHead(200, HttpHeaders{{"Content-Type", "audio/mpeg"}, {"icy-metaint", "8000"},
                                                {"icy-name", "Test FM"}});
-            writer->write(body); // and stays open, like a live stream
+            sendPaced(writer, body, 18000);
         }));
 
         QtScheduler scheduler;

@@ -167,7 +167,7 @@ private Q_SLOTS:
         QVERIFY(peer.start());
         peer.route("GET", QStringLiteral("/radio"), Reply::streamed([audio](ResponseWriter *writer) {
             writer->writeHead(200, HttpHeaders{{"Content-Type", "audio/mpeg"}});
-            writer->write(audio); // then nothing, and no end
+            sendPaced(writer, audio, 18000); // then nothing, and no end
         }));
         VirtualScheduler scheduler;
         GstAudioEngine engine(scheduler);
