@@ -233,7 +233,7 @@ void GstAudioEngine::handleMessage(quint64 generation, GstMessage *message)
         onTag(message);
         break;
     case GST_MESSAGE_ELEMENT:
-        onElementMessage(message);
+        gst::readElementMessage(message, m_pipeline->failure);
         break;
     case GST_MESSAGE_DURATION_CHANGED:
         refreshTimeline();
@@ -341,35 +341,12 @@ void GstAudioEngine::onBuffering(int percent)
 
 void GstAudioEngine::onTag(GstMessage *message)
 {
-    GstTagList *tags = nullptr;
-    gst_message_parse_tag(message, &tags);
-    gchar *title = nullptr;
     // On Ogg every title change starts a new chain with its own tags: only the title counts,
     // never the new stream it arrives on.
-    if (tags && gst_tag_list_get_string(tags, GST_TAG_TITLE, &title)) {
-        const QString text = QString::fromUtf8(title).trimmed();
-        g_free(title);
-        if (m_icyTitle != text) {
-            m_icyTitle = text;
-            Q_EMIT icyMetadataChanged();
-        }
-    }
-    if (tags)
-        gst_tag_list_unref(tags);
-}
-
-void GstAudioEngine::onElementMessage(GstMessage *message)
-{
-    const GstStructure *structure = gst_message_get_structure(message);
-    if (!structure)
-        return;
-    if (gst_structure_has_name(structure, "http-headers")) {
-        guint status = 0;
-        if (gst_structure_get_uint(structure, "http-status-code", &status))
-            m_pipeline->failure.httpStatus = int(status);
-    } else if (gst_structure_has_name(structure, "missing-plugin")) {
-        const gchar *name = gst_structure_get_string(structure, "name");
-        m_pipeline->failure.missingPlugin = QString::fromUtf8(name ? name : "decoder");
+    const std::optional<QString> title = gst::titleOf(message);
+    if (title && m_icyTitle != title) {
+        m_icyTitle = title;
+        Q_EMIT icyMetadataChanged();
     }
 }
 

@@ -57,7 +57,6 @@ private:
     void onEos();
     void onBuffering(int percent);
     void onTag(GstMessage *message);
-    void onElementMessage(GstMessage *message);
     void onLoadTimeout(quint64 generation);
     void failLoad(std::exception_ptr error);
 

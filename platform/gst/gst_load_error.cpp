@@ -33,6 +33,21 @@ void readErrorMessage(GstMessage *message, LoadFailure &failure)
     failure.fromHttpSource = isHttpSource(GST_MESSAGE_SRC(message));
 }
 
+void readElementMessage(GstMessage *message, LoadFailure &failure)
+{
+    const GstStructure *structure = gst_message_get_structure(message);
+    if (!structure)
+        return;
+    if (gst_structure_has_name(structure, "http-headers")) {
+        guint status = 0;
+        if (gst_structure_get_uint(structure, "http-status-code", &status))
+            failure.httpStatus = int(status);
+    } else if (gst_structure_has_name(structure, "missing-plugin")) {
+        const gchar *name = gst_structure_get_string(structure, "name");
+        failure.missingPlugin = QString::fromUtf8(name ? name : "decoder");
+    }
+}
+
 std::exception_ptr classifyLoadFailure(const LoadFailure &failure)
 {
     const int status = failure.httpStatus.value_or(0);

@@ -30,5 +30,8 @@ std::exception_ptr classifyLoadFailure(const LoadFailure &failure);
 
 // Fills the error fields of a failure from an ERROR message.
 void readErrorMessage(GstMessage *message, LoadFailure &failure);
+// Notes the HTTP status ("http-headers") or a missing decoder ("missing-plugin") of an element
+// message; other messages change nothing.
+void readElementMessage(GstMessage *message, LoadFailure &failure);
 
 } // namespace wavelorn::gst

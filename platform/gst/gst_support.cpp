@@ -50,6 +50,22 @@ QString withoutQueries(const QString &text)
     return QString(text).replace(query, QStringLiteral("?…"));
 }
 
+std::optional<QString> titleOf(GstMessage *tagMessage)
+{
+    GstTagList *tags = nullptr;
+    gst_message_parse_tag(tagMessage, &tags);
+    if (!tags)
+        return std::nullopt;
+    std::optional<QString> title;
+    gchar *text = nullptr;
+    if (gst_tag_list_get_string(tags, GST_TAG_TITLE, &text)) {
+        title = QString::fromUtf8(text).trimmed();
+        g_free(text);
+    }
+    gst_tag_list_unref(tags);
+    return title;
+}
+
 QByteArray factoryName(GstObject *object)
 {
     if (!object || !GST_IS_ELEMENT(object))

@@ -6,6 +6,7 @@
 #include <gst/gst.h>
 
 #include <memory>
+#include <optional>
 
 namespace wavelorn::gst {
 
@@ -34,6 +35,9 @@ using ObjectPtr = std::unique_ptr<T, ObjectUnref>;
 // GStreamer's texts quote the URLs they failed on, and a relay URL carries the session token
 // in its query: every query goes before a text reaches a log or the screen.
 QString withoutQueries(const QString &text);
+
+// The title of a TAG message, if it has one (for a radio stream: its ICY StreamTitle).
+std::optional<QString> titleOf(GstMessage *tagMessage);
 
 // The name of the factory an element was made by ("souphttpsrc"), empty for anything else.
 QByteArray factoryName(GstObject *object);
