@@ -44,9 +44,9 @@ QCoro::Task<> RemoteConfigNotifier::refresh()
 
 void RemoteConfigNotifier::loadCache()
 {
+    if (!m_deps.preferences)
+        return;
     try {
-        if (!m_deps.preferences)
-            throw AppError(QStringLiteral("no preferences store"));
         const std::optional<QString> cached = m_deps.preferences->string(kCacheKey);
         if (!cached)
             return;
@@ -107,7 +107,7 @@ QCoro::Task<> RemoteConfigNotifier::fetch()
 void RemoteConfigNotifier::save(const RemoteConfig &config, const QDateTime &fetchedAt)
 {
     if (!m_deps.preferences)
-        throw AppError(QStringLiteral("no preferences store"));
+        return;
     const QByteArray json = QJsonDocument(config.toJson()).toJson(QJsonDocument::Compact);
     m_deps.preferences->setValue(kCacheKey, QString::fromUtf8(json));
     m_deps.preferences->setValue(kFetchedAtKey, fetchedAt.toMSecsSinceEpoch());

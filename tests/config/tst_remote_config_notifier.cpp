@@ -359,6 +359,15 @@ private Q_SLOTS:
         QVERIFY(!notifier()->shouldNudge(QStringLiteral("2.0")));
     }
 
+    void withoutAPreferencesStoreNothingIsCached()
+    {
+        m_prefs.reset();
+        QTest::failOnWarning(QRegularExpression(QStringLiteral(".*")));
+        finish(notifier()->init());
+        QVERIFY(!notifier()->state().flag(QStringLiteral("recordings")));
+        QVERIFY(!notifier()->shouldNudge(QStringLiteral("2.0")));
+    }
+
     void shouldNudgeOncePerVersion()
     {
         QVERIFY(notifier()->shouldNudge(QStringLiteral("1.5")));
