@@ -109,8 +109,9 @@ QCoro::Task<RadioStation> RadioApi::station(QString stationuuid) const
 QCoro::Task<> RadioApi::registerClick(QString stationuuid) const
 {
     const QUrl url = uri(kPrefix + QStringLiteral("/station/") + stationuuid + QStringLiteral("/click"));
+    const QByteArray method("POST");
     try {
-        co_await send(QByteArray("POST"), url);
+        co_await send(method, url);
     } catch (const std::exception &e) {
         qCDebug(lcCatalogue) << "counting a listen failed:" << e.what();
     }

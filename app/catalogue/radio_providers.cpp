@@ -50,8 +50,11 @@ const Family<FutureProvider<PlaceNode>, PlaceRef> placesProvider{
     QStringLiteral("places"),
     [](Ref &ref, const PlaceRef &place) -> QCoro::Task<PlaceNode> {
         std::shared_ptr<RadioApi> api = ref.watch(radioApiProvider);
-        const PlaceRef key = place;
-        co_return co_await api->places(key.cc(), key.isRegion() ? key.region() : std::nullopt);
+        // Arguments are built before the wait: g++ 12 destroys some temporaries of a co_await
+        // expression twice.
+        const QString cc = place.cc();
+        const std::optional<QString> region = place.isRegion() ? place.region() : std::nullopt;
+        co_return co_await api->places(cc, region);
     },
     Lifetime::AutoDispose};
 

@@ -24,6 +24,15 @@ struct ScriptedFetch
     };
     std::shared_ptr<QList<Call>> calls = std::make_shared<QList<Call>>();
 
+    ScriptedFetch() = default;
+    ScriptedFetch(const ScriptedFetch &) = delete;
+    // A fetch never answered would keep its waiting frames alive for good.
+    ~ScriptedFetch()
+    {
+        for (Call &call : *calls)
+            call.reply.resolve({});
+    }
+
     static QCoro::Task<Items> wait(Deferred<Items> reply) { co_return co_await reply; }
 
     Controller::Fetch fetch() const
