@@ -6,16 +6,16 @@
 #include <cstdio>
 #include <exception>
 
+// Under LeakSanitizer: shout2send never frees its libshout connection. Not ours to fix.
+extern "C" __attribute__((used)) const char *__lsan_default_suppressions()
+{
+    return "leak:libshout.so\n";
+}
+
 int main(int argc, char **argv)
 {
     using namespace wavelorn::devservice;
-    // Before any thread exists: the stop signals are taken by sigwait on the main thread only, and
-    // a client that hangs up never kills the process.
-    sigset_t stopSignals;
-    sigemptyset(&stopSignals);
-    for (int sig : {SIGINT, SIGTERM, SIGHUP})
-        sigaddset(&stopSignals, sig);
-    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+    // A client that hangs up must never kill the process.
     std::signal(SIGPIPE, SIG_IGN);
 
     std::string error;

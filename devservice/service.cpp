@@ -35,6 +35,7 @@
 
 #include <csignal>
 #include <cerrno>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <memory>
@@ -114,21 +115,41 @@ void seedCatalogue(CatalogueStore &store)
             + std::to_string(data.countries.size()) + " countries");
 }
 
+int g_stopPipe[2] = {-1, -1};
+
+void onStopSignal(int sig)
+{
+    const unsigned char byte = static_cast<unsigned char>(sig);
+    [[maybe_unused]] const auto written = write(g_stopPipe[1], &byte, 1);
+}
+
+// Any thread may take the signal (libraries start threads of their own), so the handler only
+// wakes the main thread through a pipe.
+void catchStopSignals()
+{
+    if (pipe2(g_stopPipe, O_CLOEXEC) != 0)
+        throw std::runtime_error("cannot create the signal pipe");
+    struct sigaction action{};
+    action.sa_handler = onStopSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (int sig : {SIGINT, SIGTERM, SIGHUP})
+        sigaction(sig, &action, nullptr);
+}
+
 int waitForStopSignal()
 {
-    sigset_t set;
-    sigemptyset(&set);
-    for (int sig : {SIGINT, SIGTERM, SIGHUP})
-        sigaddset(&set, sig);
-    int sig = 0;
-    sigwait(&set, &sig);
-    return sig;
+    unsigned char byte = 0;
+    while (read(g_stopPipe[0], &byte, 1) != 1) {
+    }
+    return byte;
 }
 
 } // namespace
 
 int runService(const Options &options)
 {
+    catchStopSignals();
     ShutdownSignal shutdown;
     ServiceClock clock;
 
@@ -151,11 +172,11 @@ int runService(const Options &options)
     writeSecretFile(adminTokenFile, adminToken);
 
     FaultInjector faults(shutdown);
-    for (const std::string &spec : options.faults) {
+    for (const std::string &option : options.faults) {
         std::string error;
-        const auto fault = Fault::fromSpec(spec, error);
+        const auto fault = Fault::fromOption(option, error);
         if (!fault)
-            throw std::runtime_error("--fault " + spec + ": " + error);
+            throw std::runtime_error("--fault " + option + ": " + error);
         faults.add(*fault);
     }
 
@@ -225,12 +246,14 @@ int runService(const Options &options)
     logLine("config document: " + (configPath.isEmpty() ? std::string("built in") : configPath.toStdString()));
 
     std::vector<std::unique_ptr<StreamFeeder>> feeders;
+    bool gstreamer = false;
     if (options.icecast) {
         if (icecast.start(error)) {
             gst_init(nullptr, nullptr);
-            for (MountSpec &spec : demoMounts()) {
-                logLine("demo stream: " + icecast.access().baseUrl() + spec.mount);
-                feeders.push_back(std::make_unique<StreamFeeder>(std::move(spec), icecast.access(),
+            gstreamer = true;
+            for (DemoMount &mount : demoMounts()) {
+                logLine("demo stream: " + icecast.access().baseUrl() + mount.mount);
+                feeders.push_back(std::make_unique<StreamFeeder>(std::move(mount), icecast.access(),
                                                                  std::chrono::seconds(options.titleInterval), shutdown));
                 feeders.back()->start();
             }
@@ -244,6 +267,9 @@ int runService(const Options &options)
     shutdown.trigger();
     for (auto &feeder : feeders)
         feeder->stop();
+    feeders.clear();
+    if (gstreamer)
+        gst_deinit();
     icecast.stop();
     server.stop();
     peers.stop();

@@ -96,20 +96,20 @@ std::optional<Fault> Fault::fromJson(const QJsonObject &json, std::string &error
     return fault;
 }
 
-std::optional<Fault> Fault::fromSpec(const std::string &spec, std::string &error)
+std::optional<Fault> Fault::fromOption(const std::string &option, std::string &error)
 {
-    const std::size_t eq = spec.rfind('=');
+    const std::size_t eq = option.rfind('=');
     if (eq == std::string::npos) {
         error = "expected PATH=MODE[:VALUE]";
         return std::nullopt;
     }
     Fault fault;
-    fault.path = spec.substr(0, eq);
+    fault.path = option.substr(0, eq);
     if (!validPath(fault.path)) {
         error = "the path must start with '/'";
         return std::nullopt;
     }
-    const std::string rest = spec.substr(eq + 1);
+    const std::string rest = option.substr(eq + 1);
     const std::size_t colon = rest.find(':');
     const std::string name = rest.substr(0, colon);
     const std::string value = colon == std::string::npos ? std::string() : rest.substr(colon + 1);

@@ -33,7 +33,7 @@ struct Fault
     // From {"path", "mode", "method", "status", "delayMs", "count"}; nullopt with a reason.
     static std::optional<Fault> fromJson(const QJsonObject &json, std::string &error);
     // From the command line: "PATH=MODE[:VALUE]", MODE a status code, "delay", "stall" or "drop".
-    static std::optional<Fault> fromSpec(const std::string &spec, std::string &error);
+    static std::optional<Fault> fromOption(const std::string &option, std::string &error);
 };
 
 class FaultInjector

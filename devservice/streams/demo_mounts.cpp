@@ -4,16 +4,16 @@
 
 namespace wavelorn::devservice {
 
-std::vector<MountSpec> demoMounts()
+std::vector<DemoMount> demoMounts()
 {
     // Stream names travel in HTTP headers: plain ASCII.
-    std::vector<MountSpec> mounts{
+    std::vector<DemoMount> mounts{
         {"/melody.mp3", false, 128, Sound::Melody, "Wavelorn Demo: Melody", "Pop", "A synthesised melody", {}},
         {"/chimes.ogg", true, 112, Sound::Chimes, "Wavelorn Demo: Chimes", "Ambient", "Bells over a soft drone", {}},
         {"/surf.mp3", false, 96, Sound::Surf, "Wavelorn Demo: Surf", "Ambient", "Waves on a synthetic shore", {}},
     };
     for (const auto &row : readTable("demo_titles.tsv", 3)) {
-        for (MountSpec &mount : mounts)
+        for (DemoMount &mount : mounts)
             if (mount.mount == row[0])
                 mount.titles.push_back(row[1] + " - " + row[2]);
     }

@@ -7,6 +7,6 @@
 namespace wavelorn::devservice {
 
 // The three demo mounts the catalogue's demo stations play, with the titles of demo_titles.tsv.
-std::vector<MountSpec> demoMounts();
+std::vector<DemoMount> demoMounts();
 
 } // namespace wavelorn::devservice

@@ -29,13 +29,13 @@ std::string urlEncode(const std::string &text)
 
 } // namespace
 
-StreamFeeder::StreamFeeder(MountSpec spec, IcecastAccess icecast, std::chrono::seconds titleInterval,
+StreamFeeder::StreamFeeder(DemoMount mount, IcecastAccess icecast, std::chrono::seconds titleInterval,
                            const ShutdownSignal &shutdown)
-    : m_spec(std::move(spec)), m_icecast(std::move(icecast)), m_interval(titleInterval), m_shutdown(shutdown),
-      m_synth(ToneSynth::create(m_spec.sound))
+    : m_mount(std::move(mount)), m_icecast(std::move(icecast)), m_interval(titleInterval), m_shutdown(shutdown),
+      m_synth(ToneSynth::create(m_mount.sound))
 {
-    if (m_spec.titles.empty())
-        m_spec.titles.push_back("Wavelorn - " + m_spec.name);
+    if (m_mount.titles.empty())
+        m_mount.titles.push_back("Wavelorn - " + m_mount.name);
 }
 
 StreamFeeder::~StreamFeeder()
@@ -58,12 +58,12 @@ void StreamFeeder::stop()
 
 void StreamFeeder::log(const std::string &text) const
 {
-    logLine("[feeder " + m_spec.mount + "] " + text);
+    logLine("[feeder " + m_mount.mount + "] " + text);
 }
 
 std::string StreamFeeder::title(std::size_t index) const
 {
-    return m_spec.titles[index % m_spec.titles.size()];
+    return m_mount.titles[index % m_mount.titles.size()];
 }
 
 void StreamFeeder::run()
@@ -76,7 +76,7 @@ void StreamFeeder::run()
         if (build(error) && gst_element_set_state(m_pipeline, GST_STATE_PLAYING) != GST_STATE_CHANGE_FAILURE) {
             // An Ogg pipeline starts with its first title in the first chain already.
             auto nextTitleAt = startedAt;
-            if (m_spec.ogg) {
+            if (m_mount.ogg) {
                 log("now playing: " + title(m_nextTitle++));
                 nextTitleAt += m_interval;
             }
@@ -101,7 +101,7 @@ void StreamFeeder::run()
                 if (announce(title(m_nextTitle))) {
                     log("now playing: " + title(m_nextTitle++));
                     nextTitleAt = Clock::now() + m_interval;
-                } else if (m_spec.ogg) {
+                } else if (m_mount.ogg) {
                     error = "could not start a new Ogg chain";
                     break;
                 } else {
@@ -150,15 +150,15 @@ bool StreamFeeder::build(std::string &error)
     m_pipelineFrames = 0;
 
     g_object_set(m_sink, "ip", "127.0.0.1", "port", m_icecast.port, "password", m_icecast.sourcePassword.c_str(), "mount",
-                 m_spec.mount.c_str(), "streamname", m_spec.name.c_str(), "description", m_spec.description.c_str(),
-                 "genre", m_spec.genre.c_str(), "public", FALSE, "send-title-info", FALSE, "sync", FALSE, "async", FALSE,
+                 m_mount.mount.c_str(), "streamname", m_mount.name.c_str(), "description", m_mount.description.c_str(),
+                 "genre", m_mount.genre.c_str(), "public", FALSE, "send-title-info", FALSE, "sync", FALSE, "async", FALSE,
                  nullptr);
     gst_bin_add_many(GST_BIN(m_pipeline), m_source, clocksync, m_convert, m_sink, nullptr);
     if (!gst_element_link_many(m_source, clocksync, m_convert, nullptr)) {
         error = "cannot link the audio source";
         return false;
     }
-    if (m_spec.ogg) {
+    if (m_mount.ogg) {
         if (addOggChain(title(m_nextTitle)))
             return true;
         error = "cannot build the Ogg encoder";
@@ -171,7 +171,7 @@ bool StreamFeeder::build(std::string &error)
         return false;
     }
     gst_util_set_object_arg(G_OBJECT(m_encoder), "target", "bitrate");
-    g_object_set(m_encoder, "bitrate", m_spec.bitrateKbps, "cbr", TRUE, nullptr);
+    g_object_set(m_encoder, "bitrate", m_mount.bitrateKbps, "cbr", TRUE, nullptr);
     gst_bin_add(GST_BIN(m_pipeline), m_encoder);
     if (!gst_element_link_many(m_convert, m_encoder, m_sink, nullptr)) {
         error = "cannot link the MP3 encoder";
@@ -186,7 +186,7 @@ bool StreamFeeder::addOggChain(const std::string &title)
     m_mux = make("oggmux");
     if (!m_encoder || !m_mux)
         return false;
-    g_object_set(m_encoder, "bitrate", m_spec.bitrateKbps * 1000, nullptr);
+    g_object_set(m_encoder, "bitrate", m_mount.bitrateKbps * 1000, nullptr);
     // "Artist - Title" back into the two Vorbis comments Icecast joins again.
     const std::size_t dash = title.find(" - ");
     GstTagList *tags = gst_tag_list_new_empty();
@@ -235,7 +235,7 @@ void StreamFeeder::pushAudio()
 
 bool StreamFeeder::announce(const std::string &title)
 {
-    return m_spec.ogg ? swapOggChain(title) : updateIcecastMetadata(title);
+    return m_mount.ogg ? swapOggChain(title) : updateIcecastMetadata(title);
 }
 
 bool StreamFeeder::updateIcecastMetadata(const std::string &title)
@@ -244,7 +244,7 @@ bool StreamFeeder::updateIcecastMetadata(const std::string &title)
     client.set_connection_timeout(2);
     client.set_read_timeout(2);
     client.set_basic_auth(m_icecast.adminUser, m_icecast.adminPassword);
-    const auto result = client.Get("/admin/metadata?mount=" + urlEncode(m_spec.mount) + "&mode=updinfo&song="
+    const auto result = client.Get("/admin/metadata?mount=" + urlEncode(m_mount.mount) + "&mode=updinfo&song="
                                    + urlEncode(title) + "&charset=UTF-8");
     return result && result->status == 200 && result->body.find("<return>1</return>") != std::string::npos;
 }

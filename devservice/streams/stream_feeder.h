@@ -17,7 +17,7 @@
 
 namespace wavelorn::devservice {
 
-struct MountSpec
+struct DemoMount
 {
     std::string mount; // "/melody.mp3"
     bool ogg = false;  // Ogg Vorbis, else MP3
@@ -36,7 +36,7 @@ struct MountSpec
 class StreamFeeder
 {
 public:
-    StreamFeeder(MountSpec spec, IcecastAccess icecast, std::chrono::seconds titleInterval, const ShutdownSignal &shutdown);
+    StreamFeeder(DemoMount mount, IcecastAccess icecast, std::chrono::seconds titleInterval, const ShutdownSignal &shutdown);
     ~StreamFeeder();
     StreamFeeder(const StreamFeeder &) = delete;
     StreamFeeder &operator=(const StreamFeeder &) = delete;
@@ -61,7 +61,7 @@ private:
 
     enum class Swap { Idle, Blocked, Drained };
 
-    MountSpec m_spec;
+    DemoMount m_mount;
     IcecastAccess m_icecast;
     std::chrono::seconds m_interval;
     const ShutdownSignal &m_shutdown;
