@@ -11,12 +11,10 @@
 
 namespace wavelorn::testing {
 
-// The outcome of a task started by a test, for checks while the event loop or virtual time runs.
-template<typename T>
-struct Outcome
+// How a task started by a test ended, for checks while the event loop or virtual time runs.
+struct OutcomeBase
 {
     bool done = false;
-    std::optional<T> value;
     std::exception_ptr error;
 
     QString errorMessage() const { return errorText(error); }
@@ -35,25 +33,15 @@ struct Outcome
     }
 };
 
-template<>
-struct Outcome<void>
+template<typename T>
+struct Outcome : OutcomeBase
 {
-    bool done = false;
-    std::exception_ptr error;
-    QString errorMessage() const { return errorText(error); }
-    template<typename E>
-    bool failedWith() const
-    {
-        if (!error)
-            return false;
-        try {
-            std::rethrow_exception(error);
-        } catch (const E &) {
-            return true;
-        } catch (...) {
-            return false;
-        }
-    }
+    std::optional<T> value;
+};
+
+template<>
+struct Outcome<void> : OutcomeBase
+{
 };
 
 // Starts the task and records how it ends; the returned outcome fills in when it does.
