@@ -202,7 +202,8 @@ std::unique_ptr<HttpStream> QtHttpClient::open(const HttpRequest &request)
 
 void QtHttpClient::close()
 {
-    m_manager->clearConnectionCache();
+    // Requests still running finish on their own: clearing the connection cache here would drop
+    // them without an answer and leave their callers waiting forever.
 }
 
 } // namespace wavelorn
