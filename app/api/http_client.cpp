@@ -178,7 +178,13 @@ QtHttpClient::QtHttpClient(Scheduler &scheduler)
 {
 }
 
-QtHttpClient::~QtHttpClient() = default;
+QtHttpClient::~QtHttpClient()
+{
+    const auto streams = std::exchange(m_streams, {});
+    for (const QPointer<HttpStream> &stream : streams)
+        if (stream)
+            stream->abort();
+}
 
 std::unique_ptr<HttpStream> QtHttpClient::open(const HttpRequest &request)
 {
@@ -197,7 +203,10 @@ std::unique_ptr<HttpStream> QtHttpClient::open(const HttpRequest &request)
         reply = m_manager->sendCustomRequest(qreq, request.method, *request.body);
     else
         reply = m_manager->sendCustomRequest(qreq, request.method);
-    return std::make_unique<HttpStream>(reply, m_scheduler, request);
+    auto stream = std::make_unique<HttpStream>(reply, m_scheduler, request);
+    m_streams.removeIf([](const QPointer<HttpStream> &s) { return s.isNull(); });
+    m_streams.append(stream.get());
+    return stream;
 }
 
 void QtHttpClient::close()

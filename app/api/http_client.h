@@ -7,6 +7,7 @@
 #include <QCoro/QCoroTask>
 #include <QNetworkReply>
 #include <QObject>
+#include <QPointer>
 
 #include <memory>
 
@@ -87,6 +88,8 @@ public:
 private:
     Scheduler &m_scheduler;
     std::unique_ptr<QNetworkAccessManager> m_manager;
+    // Aborted when the client goes, so that every waiter gets an answer.
+    QList<QPointer<HttpStream>> m_streams;
 };
 
 } // namespace wavelorn
