@@ -1,0 +1,3 @@
+#include "koru_logging.h"
+
+Q_LOGGING_CATEGORY(lcKoru, "koru")
