@@ -1,0 +1,3 @@
+#include "account/account_logging.h"
+
+Q_LOGGING_CATEGORY(lcAccount, "wavelorn.account")

@@ -1,0 +1,86 @@
+#include "account/auth_client.h"
+
+namespace wavelorn {
+
+namespace {
+
+QByteArray bearer(const QString &token)
+{
+    return "Bearer " + token.toUtf8();
+}
+
+} // namespace
+
+AuthClient::AuthClient(std::shared_ptr<HttpClient> inner, TokenGetter token, Refresher refresher, OnExpired onExpired)
+    : m_inner(std::move(inner)), m_token(std::move(token)), m_refresher(std::move(refresher)),
+      m_onExpired(std::move(onExpired))
+{
+}
+
+HttpRequest AuthClient::withBearer(HttpRequest request) const
+{
+    const std::optional<QString> token = m_token();
+    if (token && !token->isEmpty())
+        request.headers.set("Authorization", bearer(*token));
+    return request;
+}
+
+std::optional<HttpRequest> AuthClient::replayableCopy(const HttpRequest &request, const QString &token)
+{
+    if (!request.replayable)
+        return std::nullopt;
+    HttpRequest copy = request;
+    copy.headers.set("Authorization", bearer(token));
+    copy.followRedirects = true;
+    copy.maxRedirects = 5;
+    return copy;
+}
+
+QCoro::Task<HttpResponse> AuthClient::send(HttpRequest request)
+{
+    // Held by the frame: the client may be dropped while a request is on its way.
+    std::shared_ptr<HttpClient> inner = m_inner;
+    Refresher refresher = m_refresher;
+    OnExpired onExpired = m_onExpired;
+
+    HttpRequest first = withBearer(std::move(request));
+    std::unique_ptr<HttpStream> stream = inner->open(first);
+    co_await stream->waitForHeaders();
+    if (stream->status() != 401)
+        co_return co_await readResponse(*stream);
+
+    const std::optional<QString> token = co_await refresher();
+    std::optional<HttpRequest> again;
+    if (!token)
+        onExpired();
+    else
+        again = replayableCopy(first, *token);
+    if (!again)
+        co_return co_await readResponse(*stream);
+
+    try {
+        co_await stream->readAll();
+    } catch (...) {
+        // Only the answer to the copy matters now.
+    }
+    stream.reset();
+    HttpRequest copy = std::move(*again);
+    co_return co_await inner->send(std::move(copy));
+}
+
+QCoro::Task<HttpResponse> AuthClient::readResponse(HttpStream &stream)
+{
+    HttpResponse response;
+    response.body = co_await stream.readAll();
+    response.status = stream.status();
+    response.headers = stream.headers();
+    response.url = stream.url();
+    co_return response;
+}
+
+std::unique_ptr<HttpStream> AuthClient::open(const HttpRequest &request)
+{
+    return m_inner->open(withBearer(request));
+}
+
+} // namespace wavelorn

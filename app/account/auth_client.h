@@ -1,0 +1,44 @@
+#pragma once
+
+#include "api/http_client.h"
+
+#include <QCoro/QCoroTask>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace wavelorn {
+
+// The HTTP client behind the service clients: puts the current access token on every request
+// and, when the service answers 401, refreshes once (shared with every other caller) and sends
+// the request again. When no token can be had, the session is marked expired.
+class AuthClient final : public HttpClient
+{
+public:
+    using TokenGetter = std::function<std::optional<QString>()>;
+    using Refresher = std::function<QCoro::Task<std::optional<QString>>()>;
+    using OnExpired = std::function<void()>;
+
+    AuthClient(std::shared_ptr<HttpClient> inner, TokenGetter token, Refresher refresher, OnExpired onExpired);
+
+    QCoro::Task<HttpResponse> send(HttpRequest request) override;
+    // A streamed response carries the token but is not refreshed and replayed: its caller
+    // reads the status as it comes.
+    std::unique_ptr<HttpStream> open(const HttpRequest &request) override;
+    void close() override { m_inner->close(); }
+
+    // The request as it is sent again with a new token; none when its body cannot be sent twice.
+    static std::optional<HttpRequest> replayableCopy(const HttpRequest &request, const QString &token);
+
+private:
+    HttpRequest withBearer(HttpRequest request) const;
+    static QCoro::Task<HttpResponse> readResponse(HttpStream &stream);
+
+    std::shared_ptr<HttpClient> m_inner;
+    TokenGetter m_token;
+    Refresher m_refresher;
+    OnExpired m_onExpired;
+};
+
+} // namespace wavelorn

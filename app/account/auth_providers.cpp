@@ -1,0 +1,59 @@
+#include "account/auth_providers.h"
+
+#include "account/account_providers.h"
+#include "api/api_providers.h"
+#include "core/core_providers.h"
+#include "platform/platform_providers.h"
+
+namespace wavelorn {
+
+const Provider<OidcSettings> oidcSettingsProvider{
+    QStringLiteral("oidcSettings"), [](Ref &) {
+        QString baseUrl = QStringLiteral(WAVELORN_OIDC_URL);
+        while (baseUrl.endsWith(QLatin1Char('/')))
+            baseUrl.chop(1);
+        return OidcSettings{baseUrl, QStringLiteral(WAVELORN_OIDC_CLIENT_ID),
+                            {QStringLiteral("openid"), QStringLiteral("profile"), QStringLiteral("email"),
+                             QStringLiteral("offline_access")}};
+    }};
+
+const Provider<std::shared_ptr<OidcService>> oidcServiceProvider{
+    QStringLiteral("oidcService"), [](Ref &ref) {
+        return std::make_shared<OidcService>(ref.watch(oidcSettingsProvider), ref.watch(httpClientProvider),
+                                             ref.watch(platformProvider)->urlLauncher, ref.watch(schedulerProvider));
+    }};
+
+const Provider<std::shared_ptr<AuthService>> authServiceProvider{
+    QStringLiteral("authService"), [](Ref &ref) { return std::make_shared<AuthService>(ref.registry()); }};
+
+const StateProvider<bool> sessionExpiredProvider{QStringLiteral("sessionExpired"), [](Ref &) { return false; }};
+
+const Provider<std::shared_ptr<HttpClient>> authClientProvider{
+    QStringLiteral("authClient"), [](Ref &ref) -> std::shared_ptr<HttpClient> {
+        Registry &registry = ref.registry();
+        const std::shared_ptr<Scheduler> scheduler = ref.read(schedulerProvider);
+        auto inner = std::shared_ptr<QtHttpClient>(new QtHttpClient(*scheduler),
+                                                   [scheduler](QtHttpClient *c) { delete c; });
+        ref.onDispose([inner]() { inner->close(); });
+        const AliveFlag::Watch alive = registry.aliveWatch();
+        auto token = [&registry, alive]() -> std::optional<QString> {
+            if (!AliveFlag::alive(alive))
+                return std::nullopt;
+            return registry.read(storeProvider).accessToken;
+        };
+        auto refresher = [&registry, alive]() -> QCoro::Task<std::optional<QString>> {
+            if (!AliveFlag::alive(alive))
+                return []() -> QCoro::Task<std::optional<QString>> { co_return std::nullopt; }();
+            return registry.read(authServiceProvider)->refreshAccessToken();
+        };
+        auto onExpired = [&registry, alive]() {
+            if (!AliveFlag::alive(alive))
+                return;
+            auto &expired = registry.read(sessionExpiredProvider.notifier());
+            if (!expired.state())
+                expired.setState(true);
+        };
+        return std::make_shared<AuthClient>(inner, token, refresher, onExpired);
+    }};
+
+} // namespace wavelorn

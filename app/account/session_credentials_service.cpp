@@ -1,0 +1,74 @@
+#include "account/session_credentials_service.h"
+
+#include "core/errors.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace wavelorn {
+
+const QString SessionCredentialsService::kRefreshTokenKey = QStringLiteral("vaultline-refresh-token");
+
+const QStringList &SessionCredentialsService::credentialKeys()
+{
+    static const QStringList keys{
+        QStringLiteral("vaultline-passphrase"),
+        kRefreshTokenKey,
+        QStringLiteral("vaultline-device-key"),
+        QStringLiteral("vaultline-device-wrapped-master"),
+        QStringLiteral("vaultline-auth-in-progress"),
+    };
+    return keys;
+}
+
+SessionCredentialsService::SessionCredentialsService(std::shared_ptr<SecureStorage> secureStorage,
+                                                     std::shared_ptr<const Clock> clock)
+    : m_secureStorage(std::move(secureStorage)), m_clock(std::move(clock))
+{
+}
+
+SecureStorage &SessionCredentialsService::storage() const
+{
+    if (!m_secureStorage)
+        throw AppError(QStringLiteral("Secure storage is not available"));
+    return *m_secureStorage;
+}
+
+QCoro::Task<> SessionCredentialsService::storeRefreshToken(QString token) const
+{
+    SecureStorage &secure = storage();
+    const std::shared_ptr<SecureStorage> keep = m_secureStorage;
+    const QJsonObject record{{QStringLiteral("refreshToken"), token},
+                             {QStringLiteral("storedAt"), m_clock->nowMs()}};
+    const QString json = QString::fromUtf8(QJsonDocument(record).toJson(QJsonDocument::Compact));
+    co_await secure.write(kRefreshTokenKey, json);
+}
+
+QCoro::Task<std::optional<QString>> SessionCredentialsService::loadRefreshToken() const
+{
+    SecureStorage &secure = storage();
+    const std::shared_ptr<SecureStorage> keep = m_secureStorage;
+    const std::optional<QString> stored = co_await secure.read(kRefreshTokenKey);
+    if (!stored)
+        co_return std::nullopt;
+    // The messages below name what is wrong, never what was stored.
+    QJsonParseError error{};
+    const QJsonDocument document = QJsonDocument::fromJson(stored->toUtf8(), &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject())
+        throw FormatError(QStringLiteral("stored refresh token is not a JSON object"));
+    const QJsonValue token = document.object().value(QLatin1String("refreshToken"));
+    if (!token.isString())
+        throw FormatError(QStringLiteral("stored refresh token has no \"refreshToken\" text"));
+    co_return token.toString();
+}
+
+QCoro::Task<> SessionCredentialsService::clearAll() const
+{
+    SecureStorage &secure = storage();
+    const std::shared_ptr<SecureStorage> keep = m_secureStorage;
+    const QStringList keys = credentialKeys();
+    for (const QString &key : keys)
+        co_await secure.remove(key);
+}
+
+} // namespace wavelorn
