@@ -37,6 +37,10 @@ std::string usage()
            "  --access-token-ttl S   access token lifetime in seconds (default 900)\n"
            "  --refresh-token-ttl S  refresh token lifetime in seconds (default 2592000)\n"
            "  --title-interval S     seconds between stream title announcements (default 20)\n"
+           "  --hls-segment S        HLS segment length in seconds (default 4)\n"
+           "  --hls-window S         how far back HLS playlists reach, in seconds (default 600)\n"
+           "  --keepalive-timeout S  HLS and relay sessions without a keepalive for this long end (default 180)\n"
+           "  --hls-max-sessions N   HLS packaging sessions at once (default 8)\n"
            "  --no-icecast           catalogue and identity only: no Icecast, no demo streams\n"
            "  --client-id ID         the public client id the identity provider accepts\n"
            "  --user NAME            the development user's name (default dev)\n"
@@ -73,6 +77,10 @@ std::optional<Options> parseOptions(int argc, char **argv, std::string &error)
         {"--access-token-ttl", numberInto(o.accessTokenTtl, 1, 10LL * 365 * 24 * 3600)},
         {"--refresh-token-ttl", numberInto(o.refreshTokenTtl, 1, 10LL * 365 * 24 * 3600)},
         {"--title-interval", numberInto(o.titleInterval, 1, 3600)},
+        {"--hls-segment", numberInto(o.hlsSegment, 1, 60)},
+        {"--hls-window", numberInto(o.hlsWindow, 2, 24 * 3600)},
+        {"--keepalive-timeout", numberInto(o.keepaliveTimeout, 1, 24 * 3600)},
+        {"--hls-max-sessions", numberInto(o.hlsMaxSessions, 1, 64)},
         {"--client-id", [&o](const std::string &v) { o.clientId = v; return !v.empty(); }},
         {"--user", [&o](const std::string &v) { o.username = v; return !v.empty() && v.size() <= 64; }},
         {"--fault", [&o](const std::string &v) { o.faults.push_back(v); return true; }},

@@ -20,6 +20,10 @@ struct Options
     std::int64_t accessTokenTtl = 900;
     std::int64_t refreshTokenTtl = 30 * 24 * 3600;
     int titleInterval = 20;
+    int hlsSegment = 4;
+    int hlsWindow = 600;
+    int keepaliveTimeout = 180;
+    int hlsMaxSessions = 8;
     bool icecast = true;
     std::string clientId = "271828182845904523";
     std::string username = "dev";

@@ -17,9 +17,15 @@
 #include "discovery/stream_discovery.h"
 #include "faults/admin_routes.h"
 #include "faults/fault_injector.h"
+#include "feedback/feedback_routes.h"
+#include "feedback/feedback_store.h"
+#include "hls/hls_routes.h"
+#include "hls/hls_service.h"
 #include "http/http_server.h"
 #include "identity/oauth_routes.h"
 #include "identity/token_service.h"
+#include "relay/relay_routes.h"
+#include "relay/relay_service.h"
 #include "streams/demo_mounts.h"
 #include "streams/fault_peers.h"
 #include "streams/icecast_supervisor.h"
@@ -165,6 +171,8 @@ int runService(const Options &options)
     seedCatalogue(catalogue);
     AccountStore accounts(db);
     accounts.createSchema();
+    FeedbackStore feedback(db);
+    feedback.createSchema();
 
     const QString runDir = runDirectory();
     const std::string adminToken = randomToken(24);
@@ -233,8 +241,17 @@ int runService(const Options &options)
     addConfigRoutes(router, configPath);
     addOAuthRoutes(router, tokens);
     addAccountRoutes(router, accounts, tokens);
+    gst_init(nullptr, nullptr);
+    HlsService hls(HlsSettings{options.hlsSegment, options.hlsWindow, std::chrono::seconds(options.keepaliveTimeout),
+                               options.hlsMaxSessions, (runDir + QStringLiteral("/hls")).toStdString()},
+                   shutdown);
+    RelayService relay(std::chrono::seconds(options.keepaliveTimeout), shutdown);
+    addHlsRoutes(router, hls, catalogue, tokens, endpoints.serviceUrl, adminToken);
+    addRelayRoutes(router, relay, catalogue, tokens, endpoints.icecastUrl);
+    addFeedbackRoutes(router, feedback, tokens, adminToken);
     addStreamRoutes(router, endpoints);
     addAdminRoutes(router, faults, clock, adminToken);
+    hls.start();
 
     server.start();
     if (!options.portFile.isEmpty())
@@ -246,11 +263,8 @@ int runService(const Options &options)
     logLine("config document: " + (configPath.isEmpty() ? std::string("built in") : configPath.toStdString()));
 
     std::vector<std::unique_ptr<StreamFeeder>> feeders;
-    bool gstreamer = false;
     if (options.icecast) {
         if (icecast.start(error)) {
-            gst_init(nullptr, nullptr);
-            gstreamer = true;
             for (DemoMount &mount : demoMounts()) {
                 logLine("demo stream: " + icecast.access().baseUrl() + mount.mount);
                 feeders.push_back(std::make_unique<StreamFeeder>(std::move(mount), icecast.access(),
@@ -265,11 +279,11 @@ int runService(const Options &options)
     const int sig = waitForStopSignal();
     logLine(std::string("stopping (") + strsignal(sig) + ")");
     shutdown.trigger();
+    hls.stop();
     for (auto &feeder : feeders)
         feeder->stop();
     feeders.clear();
-    if (gstreamer)
-        gst_deinit();
+    gst_deinit();
     icecast.stop();
     server.stop();
     peers.stop();

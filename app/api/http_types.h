@@ -50,6 +50,8 @@ struct HttpRequest
     HttpHeaders headers;
     // Held in memory: such a request can be sent again (after a token refresh).
     std::optional<QByteArray> body;
+    // False for a body that cannot be sent a second time (a streamed or multipart upload).
+    bool replayable = true;
     std::optional<Duration> timeLimit;
     TimeLimitScope timeLimitScope = TimeLimitScope::Whole;
     bool followRedirects = true;

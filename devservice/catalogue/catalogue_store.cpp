@@ -284,6 +284,14 @@ std::optional<Station> CatalogueStore::findByAddress(const std::string &url)
     return readStation(st);
 }
 
+bool CatalogueStore::hasStreamAddress(const std::string &url)
+{
+    auto lock = m_db.lock();
+    auto st = m_db.prepare("SELECT 1 FROM stations WHERE url = ?1 OR url_resolved = ?1 LIMIT 1");
+    st.bind(1, url);
+    return st.step();
+}
+
 std::optional<PlaceNode> CatalogueStore::place(const std::string &countrycode, const std::optional<std::string> &region)
 {
     auto lock = m_db.lock();

@@ -36,6 +36,8 @@ public:
     std::optional<Station> registerClick(const std::string &stationuuid);
     // A station whose homepage or stream address is the given URL.
     std::optional<Station> findByAddress(const std::string &url);
+    // Whether a station streams from exactly this address (its url or url_resolved).
+    bool hasStreamAddress(const std::string &url);
     // A country node (no region), a region node, or the "-" node of stations without region.
     std::optional<PlaceNode> place(const std::string &countrycode, const std::optional<std::string> &region);
 

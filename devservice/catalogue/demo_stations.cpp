@@ -65,6 +65,20 @@ std::vector<Station> demoStations(const StreamEndpoints &e)
     surf.votes = 98000;
     out.push_back(surf);
 
+    // Plays, but never announces a title: what a station without ICY metadata looks like.
+    Station plain;
+    plain.stationuuid = "de000000-0000-4000-8000-0000000000f5";
+    plain.name = "Wavelorn Test · No titles";
+    plain.url = e.serviceUrl + "/streams/plain.mp3";
+    plain.url_resolved = plain.url;
+    plain.homepage = page;
+    plain.tags = "test,untitled";
+    plain.codec = "MP3";
+    plain.bitrate = 128;
+    plain.description = "Plays a melody without ever announcing a title";
+    plain.votes = 3;
+    out.push_back(inBerlin(plain));
+
     const struct
     {
         const char *id;

@@ -2,14 +2,13 @@
 
 #include "core/secrets.h"
 #include "core/service_clock.h"
+#include "faults/admin_auth.h"
 #include "faults/fault_injector.h"
 #include "http/api_error.h"
 #include "http/json_reply.h"
 #include "http/router.h"
 
 namespace wavelorn::devservice {
-
-namespace {
 
 void requireAdmin(const httplib::Request &req, const std::string &adminToken)
 {
@@ -18,8 +17,6 @@ void requireAdmin(const httplib::Request &req, const std::string &adminToken)
     if (!constantTimeEquals(req.get_header_value("X-Admin-Token"), adminToken))
         throw ApiError(403, "wrong admin token");
 }
-
-} // namespace
 
 void addAdminRoutes(Router &router, FaultInjector &faults, ServiceClock &clock, const std::string &adminToken)
 {

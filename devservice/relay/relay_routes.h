@@ -1,0 +1,18 @@
+#pragma once
+
+#include <string>
+
+namespace wavelorn::devservice {
+
+class CatalogueStore;
+class RelayService;
+class Router;
+class TokenService;
+
+// GET /api/radio/relay?url=&session=&sid= and POST /api/radio/relay/keepalive {"sid"}, for signed-in
+// users; and /streams/plain.mp3, a demo stream without any titles (the melody mount fetched
+// without ICY metadata). Register before the other /streams/ routes.
+void addRelayRoutes(Router &router, RelayService &relay, CatalogueStore &catalogue, TokenService &tokens,
+                    const std::string &icecastUrl);
+
+} // namespace wavelorn::devservice
