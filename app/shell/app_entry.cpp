@@ -2,6 +2,7 @@
 
 #include "core/core_providers.h"
 #include "core/logging.h"
+#include "core/qml_registry.h"
 #include "platform/platform_providers.h"
 #include "playback/media_session_bridge.h"
 #include "shell/lifecycle.h"
@@ -34,6 +35,7 @@ bool AppEntry::start()
 
     m_engine = std::make_unique<QQmlApplicationEngine>();
     m_engine->addImportPath(QStringLiteral("qrc:/"));
+    attachRegistry(*m_engine, *m_registry);
     m_engine->load(QUrl(QStringLiteral("qrc:/Wavelorn/App/Main.qml")));
     if (!window()) {
         qCCritical(lcShell) << "the main window could not be created";

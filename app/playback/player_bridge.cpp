@@ -1,0 +1,132 @@
+#include "playback/player_bridge.h"
+
+#include "core/qml_registry.h"
+
+namespace wavelorn {
+
+PlayerBridge::PlayerBridge(AudioNotifier &player, QObject *parent) : QObject(parent), m_player(&player)
+{
+    connect(&player, &AudioNotifier::stateChanged, this, &PlayerBridge::stateChanged);
+}
+
+PlayerBridge *PlayerBridge::create(QQmlEngine *, QJSEngine *jsEngine)
+{
+    return new PlayerBridge(*requireRegistry(jsEngine).read(audioPlayerProvider.notifier()));
+}
+
+PlayerState PlayerBridge::state() const
+{
+    return m_player ? m_player->state() : PlayerState();
+}
+
+bool PlayerBridge::canSkip() const
+{
+    return m_player && m_player->canSkip();
+}
+
+bool PlayerBridge::canSkipNext() const
+{
+    return m_player && m_player->canSkipNext();
+}
+
+bool PlayerBridge::canSkipPrevious() const
+{
+    return m_player && m_player->canSkipPrevious();
+}
+
+QVariantList PlayerBridge::stationContext() const
+{
+    return m_player ? toVariantList(m_player->stationContext()) : QVariantList();
+}
+
+bool PlayerBridge::isCurrent(const QString &stationuuid) const
+{
+    const auto &station = state().station;
+    return station && !stationuuid.isEmpty() && station->stationuuid == stationuuid;
+}
+
+void PlayerBridge::play(const RadioStation &station, const QVariantList &context)
+{
+    if (!m_player)
+        return;
+    std::optional<QList<RadioStation>> list;
+    if (!context.isEmpty())
+        list = stationsFrom(context);
+    m_player->play(station, list);
+}
+
+void PlayerBridge::pause()
+{
+    if (m_player)
+        m_player->pause();
+}
+
+void PlayerBridge::resume()
+{
+    if (m_player)
+        m_player->resume();
+}
+
+void PlayerBridge::togglePlayPause()
+{
+    if (m_player)
+        m_player->togglePlayPause();
+}
+
+void PlayerBridge::stop()
+{
+    if (m_player)
+        m_player->stop();
+}
+
+void PlayerBridge::setVolume(double volume)
+{
+    if (m_player)
+        m_player->setVolume(volume);
+}
+
+void PlayerBridge::setSpeed(double speed)
+{
+    if (m_player)
+        m_player->setSpeed(speed);
+}
+
+void PlayerBridge::toggleMute()
+{
+    if (m_player)
+        m_player->setVolume(state().volume > 0 ? 0.0 : 0.33);
+}
+
+void PlayerBridge::skipToNext()
+{
+    if (m_player)
+        m_player->skipToNext();
+}
+
+void PlayerBridge::skipToPrevious()
+{
+    if (m_player)
+        m_player->skipToPrevious();
+}
+
+QList<RadioStation> PlayerBridge::stationsFrom(const QVariantList &list)
+{
+    QList<RadioStation> stations;
+    stations.reserve(list.size());
+    for (const QVariant &item : list) {
+        if (item.canConvert<RadioStation>())
+            stations.append(item.value<RadioStation>());
+    }
+    return stations;
+}
+
+QVariantList PlayerBridge::toVariantList(const QList<RadioStation> &stations)
+{
+    QVariantList list;
+    list.reserve(stations.size());
+    for (const RadioStation &station : stations)
+        list.append(QVariant::fromValue(station));
+    return list;
+}
+
+} // namespace wavelorn

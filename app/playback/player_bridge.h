@@ -1,0 +1,64 @@
+#pragma once
+
+#include "playback/audio_notifier.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QQmlEngine>
+
+namespace wavelorn {
+
+// What screens see of the playback controller: its state and its operations, fire-and-forget.
+// One per QML engine; the controller itself belongs to the registry.
+class PlayerBridge : public QObject
+{
+    Q_OBJECT
+    QML_NAMED_ELEMENT(Player)
+    QML_SINGLETON
+    Q_PROPERTY(wavelorn::PlayerState state READ state NOTIFY stateChanged)
+    Q_PROPERTY(bool hasStation READ hasStation NOTIFY stateChanged)
+    Q_PROPERTY(bool playing READ playing NOTIFY stateChanged)
+    Q_PROPERTY(bool loading READ loading NOTIFY stateChanged)
+    Q_PROPERTY(bool canSkip READ canSkip NOTIFY stateChanged)
+    Q_PROPERTY(bool canSkipNext READ canSkipNext NOTIFY stateChanged)
+    Q_PROPERTY(bool canSkipPrevious READ canSkipPrevious NOTIFY stateChanged)
+    Q_PROPERTY(QVariantList stationContext READ stationContext NOTIFY stateChanged)
+public:
+    explicit PlayerBridge(AudioNotifier &player, QObject *parent = nullptr);
+    static PlayerBridge *create(QQmlEngine *qmlEngine, QJSEngine *jsEngine);
+
+    PlayerState state() const;
+    bool hasStation() const { return state().station.has_value(); }
+    bool playing() const { return state().status == PlayerState::PlayStatus::Playing; }
+    bool loading() const { return state().status == PlayerState::PlayStatus::Loading; }
+    bool canSkip() const;
+    bool canSkipNext() const;
+    bool canSkipPrevious() const;
+    QVariantList stationContext() const;
+
+    // Whether this station is the one loaded (same stationuuid).
+    Q_INVOKABLE bool isCurrent(const QString &stationuuid) const;
+    // context: the list the station stands in (RadioStation values); empty for none.
+    Q_INVOKABLE void play(const wavelorn::RadioStation &station, const QVariantList &context = {});
+    Q_INVOKABLE void pause();
+    Q_INVOKABLE void resume();
+    Q_INVOKABLE void togglePlayPause();
+    Q_INVOKABLE void stop();
+    Q_INVOKABLE void setVolume(double volume);
+    Q_INVOKABLE void setSpeed(double speed);
+    // Mute goes to 0; from 0 back to 0.33 (the level before is not remembered).
+    Q_INVOKABLE void toggleMute();
+    Q_INVOKABLE void skipToNext();
+    Q_INVOKABLE void skipToPrevious();
+
+    static QList<RadioStation> stationsFrom(const QVariantList &list);
+    static QVariantList toVariantList(const QList<RadioStation> &stations);
+
+Q_SIGNALS:
+    void stateChanged();
+
+private:
+    QPointer<AudioNotifier> m_player;
+};
+
+} // namespace wavelorn

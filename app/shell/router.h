@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QObject>
+#include <QQmlEngine>
+#include <QUrl>
+#include <QVariantMap>
+
+namespace wavelorn {
+
+class Registry;
+
+// Page navigation and application-wide messages for the screens. The app root connects the
+// signals to its page stack and message area; screens only ask.
+class Router : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+public:
+    explicit Router(Registry *registry = nullptr, QObject *parent = nullptr);
+    static Router *create(QQmlEngine *qmlEngine, QJSEngine *jsEngine);
+
+    // Opens a page of the app's module by its component name ("StationDetailScreen").
+    Q_INVOKABLE void push(const QString &page, const QVariantMap &properties = {});
+    // Opens a named route ("/settings") or a place route ("/browse/de/de-be"); false when the
+    // name leads nowhere.
+    Q_INVOKABLE bool openRoute(const QString &name);
+    Q_INVOKABLE void back();
+    Q_INVOKABLE void popToFirst();
+    // A short message at the foot of the window; 0 ms keeps it until dismissed.
+    Q_INVOKABLE void showMessage(const QString &text, int durationMs = 4000);
+    // Opens a link in the system browser; false when nothing could open it.
+    Q_INVOKABLE bool openUrl(const QUrl &url);
+
+    // The page and its properties for a route name; empty page when the name leads nowhere.
+    struct Target
+    {
+        QString page;
+        QVariantMap properties;
+    };
+    static Target resolve(const QString &routeName);
+
+Q_SIGNALS:
+    void pushRequested(const QUrl &page, const QVariantMap &properties);
+    void backRequested();
+    void popToFirstRequested();
+    void messageRequested(const QString &text, int durationMs);
+
+private:
+    Registry *m_registry;
+};
+
+} // namespace wavelorn
