@@ -1,6 +1,7 @@
 #include "feedback/feedback_api.h"
 
 #include "account/account_providers.h"
+#include "account/auth_providers.h"
 #include "api/api_providers.h"
 #include "core/core_providers.h"
 
@@ -28,7 +29,7 @@ QCoro::Task<> FeedbackApi::submit(QString appVersion, QString contact, QString d
 const Provider<std::shared_ptr<FeedbackApi>> feedbackApiProvider{
     QStringLiteral("feedbackApi"), [](Ref &ref) {
         const VaultlineState store = ref.watch(storeProvider);
-        auto api = std::make_shared<FeedbackApi>(ref.watch(serviceBaseUrlProvider), ref.watch(httpClientProvider));
+        auto api = std::make_shared<FeedbackApi>(ref.watch(serviceBaseUrlProvider), ref.watch(authClientProvider));
         api->setBearerToken(store.accessToken);
         return api;
     }};
