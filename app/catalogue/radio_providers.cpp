@@ -1,6 +1,7 @@
 #include "catalogue/radio_providers.h"
 
-#include "api/api_providers.h"
+#include "account/account_providers.h"
+#include "account/auth_providers.h"
 #include "core/core_providers.h"
 
 namespace wavelorn {
@@ -21,12 +22,13 @@ std::unique_ptr<StationList> stationList(Ref &ref, int pageSize, Call call)
 
 const Provider<std::shared_ptr<RadioApi>> radioApiProvider{
     QStringLiteral("radioApi"), [](Ref &ref) {
-        // The authenticated client takes the place of the plain one once sign-in exists.
-        return std::make_shared<RadioApi>(ref.watch(serviceBaseUrlProvider), ref.watch(httpClientProvider));
+        return std::make_shared<RadioApi>(ref.watch(serviceBaseUrlProvider), ref.watch(authClientProvider));
     }};
 
-const Provider<QString> stationSearchTokenProvider{QStringLiteral("stationSearchToken"),
-                                                   [](Ref &) { return QString(); }};
+const Provider<QString> stationSearchTokenProvider{
+    QStringLiteral("stationSearchToken"), [](Ref &ref) {
+        return ref.select(storeProvider, [](const VaultlineState &state) { return state.accessToken.value_or(QString()); });
+    }};
 
 const FutureProvider<QList<RadioCountry>> countriesProvider{
     QStringLiteral("countries"), [](Ref &ref) -> QCoro::Task<QList<RadioCountry>> {

@@ -1,5 +1,6 @@
 #include "shell/tuneloft_bootstrap.h"
 
+#include "account/account_providers.h"
 #include "config/config_providers.h"
 #include "core/errors.h"
 #include "core/logging.h"
@@ -9,6 +10,8 @@ namespace wavelorn {
 QList<StartupStep> defaultStartupSteps()
 {
     return {
+        {QStringLiteral("account store"),
+         [](Registry &registry) { return registry.read(storeProvider.notifier())->hydrate(); }},
         {QStringLiteral("remote configuration"),
          [](Registry &registry) { return registry.read(remoteConfigProvider.notifier())->init(); }},
     };

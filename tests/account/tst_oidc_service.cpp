@@ -302,7 +302,8 @@ private Q_SLOTS:
             socket.connectToHost(QHostAddress::LocalHost, port);
             QVERIFY(socket.waitForConnected(2000));
             socket.write(bytes);
-            QVERIFY(socket.waitForDisconnected(2000));
+            // The listener runs on this thread: wait with the event loop turning.
+            QTRY_COMPARE(socket.state(), QAbstractSocket::UnconnectedState);
             QVERIFY(socket.readAll().isEmpty());
         }
         QVERIFY(!outcome->done);

@@ -1,3 +1,4 @@
+#include "account/auth_fixture.h"
 #include "core/deferred.h"
 #include "core/errors.h"
 #include "core/virtual_time.h"
@@ -10,7 +11,10 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include "scripted_http_peer.h"
+
 using namespace wavelorn;
+using namespace wavelorn::testing;
 
 class TestShell : public QObject
 {
@@ -167,6 +171,100 @@ private Q_SLOTS:
         static const QRegularExpression pattern(
             QStringLiteral("^Wavelorn \\d+\\.\\d+\\.\\d+ \\(build [0-9a-f]{7,}(-dirty)? \u00b7 \\d{4}-\\d{2}-\\d{2}\\)$"));
         QVERIFY2(pattern.match(versionLine()).hasMatch(), qPrintable(versionLine()));
+    }
+
+    void silentSignInFollowsTheStoreAndPlansTheProactiveRefresh()
+    {
+        ScriptedHttpPeer peer;
+        QVERIFY(peer.start());
+        peer.route("POST", QStringLiteral("/oauth/v2/token"),
+                   ScriptedHttpPeer::Reply::json(200, R"({"access_token":"at-2","refresh_token":"rt-2","expires_in":600})"));
+        peer.route("POST", QStringLiteral("/api/register-oidc"), ScriptedHttpPeer::Reply::json(409, "{}"));
+        AuthFixture f;
+        f.secure->values.insert(QStringLiteral("vaultline-refresh-token"), QStringLiteral(R"({"refreshToken":"rt-1","storedAt":1})"));
+        f.build(peer.baseUrl(), peer.baseUrl());
+        TuneloftApp app(*f.registry, *f.scheduler);
+        LifecycleObserver observer(*f.registry);
+
+        // Not before the store is hydrated, and then after the current turn of the event loop.
+        QTest::qWait(20);
+        QCOMPARE(peer.requests().size(), 0);
+        await(f.store().hydrate());
+        QCOMPARE(peer.requests().size(), 0);
+        QTRY_COMPARE(f.state().accessToken, std::optional<QString>(QStringLiteral("at-2")));
+        QTRY_VERIFY(!app.isAutoLoginRunning());
+        const auto grants = [&peer]() { return peer.requestsTo(QStringLiteral("/oauth/v2/token")).size(); };
+        QCOMPARE(grants(), 1);
+
+        // The new expiry plans the refresh a minute ahead of it, which refreshes again.
+        QCOMPARE(app.proactiveRefresh().dueAtMs(), std::optional<qint64>(f.scheduler->clock().nowMs() + 540'000));
+        observer.apply(Qt::ApplicationActive); // authenticated: nothing to do
+        f.scheduler->advance(540s);
+        QTRY_COMPARE(grants(), 2);
+        QTRY_COMPARE(app.proactiveRefresh().dueAtMs(), std::optional<qint64>(f.scheduler->clock().nowMs() + 540'000));
+    }
+
+    void resumingRetriesSilentSignInOnce()
+    {
+        ScriptedHttpPeer peer;
+        QVERIFY(peer.start());
+        peer.route("POST", QStringLiteral("/oauth/v2/token"),
+                   ScriptedHttpPeer::Reply::json(200, R"({"access_token":"at-2","refresh_token":"rt-2"})"));
+        peer.route("POST", QStringLiteral("/api/register-oidc"), ScriptedHttpPeer::Reply::json(409, "{}"));
+        AuthFixture f;
+        f.build(peer.baseUrl(), peer.baseUrl());
+        TuneloftApp app(*f.registry, *f.scheduler);
+        LifecycleObserver observer(*f.registry);
+        // At start nothing is stored yet: the silent sign-in finds no refresh token.
+        await(f.store().hydrate());
+        QTRY_VERIFY(f.secure->journal.contains(QStringLiteral("read vaultline-refresh-token")));
+        QTRY_VERIFY(!app.isAutoLoginRunning());
+
+        f.secure->values.insert(QStringLiteral("vaultline-refresh-token"), QStringLiteral(R"({"refreshToken":"rt-1","storedAt":1})"));
+        observer.apply(Qt::ApplicationSuspended);
+        observer.apply(Qt::ApplicationActive);
+        observer.apply(Qt::ApplicationSuspended);
+        observer.apply(Qt::ApplicationActive);
+        QTRY_COMPARE(f.state().accessToken, std::optional<QString>(QStringLiteral("at-2")));
+        QTRY_VERIFY(!app.isAutoLoginRunning());
+        QCOMPARE(peer.requestsTo(QStringLiteral("/oauth/v2/token")).size(), 1);
+    }
+
+    void aUserWhoSignedOutIsNeverSignedInSilently()
+    {
+        ScriptedHttpPeer peer;
+        QVERIFY(peer.start());
+        AuthFixture f;
+        f.secure->values.insert(QStringLiteral("vaultline-refresh-token"), QStringLiteral(R"({"refreshToken":"rt-1","storedAt":1})"));
+        f.build(peer.baseUrl(), peer.baseUrl());
+        f.store().setSignedOut();
+        TuneloftApp app(*f.registry, *f.scheduler);
+        LifecycleObserver observer(*f.registry);
+        await(f.store().hydrate());
+        observer.apply(Qt::ApplicationSuspended);
+        observer.apply(Qt::ApplicationActive);
+        QTest::qWait(20);
+        QVERIFY(peer.requestsTo(QStringLiteral("/oauth/v2/token")).isEmpty());
+        QVERIFY(!app.isAutoLoginRunning());
+    }
+
+    void anExpiredSessionShowsOneBannerUntilItRecovers()
+    {
+        AuthFixture f;
+        f.build(QStringLiteral("http://127.0.0.1:9"), QStringLiteral("http://127.0.0.1:9"));
+        TuneloftApp app(*f.registry, *f.scheduler);
+        QSignalSpy changes(&app, &TuneloftApp::sessionBannerVisibleChanged);
+        f.setSessionExpired(true);
+        f.setSessionExpired(true);
+        QVERIFY(app.sessionBannerVisible());
+        QCOMPARE(changes.size(), 1);
+        app.dismissSessionBanner();
+        QVERIFY(!app.sessionBannerVisible());
+        f.setSessionExpired(false);
+        f.setSessionExpired(true);
+        QVERIFY(app.sessionBannerVisible());
+        f.setSessionExpired(false);
+        QVERIFY(!app.sessionBannerVisible());
     }
 };
 
