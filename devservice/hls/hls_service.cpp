@@ -7,7 +7,10 @@
 
 #include <QJsonObject>
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <system_error>
 
 namespace wavelorn::devservice {
@@ -41,6 +44,7 @@ struct HlsService::Session
     bool prefetchOnly = false;
     // Only the worker thread touches it.
     std::unique_ptr<HlsPipeline> pipeline;
+    bool pipelineStopped = false; // of a frozen session
 };
 
 HlsService::HlsService(HlsSettings settings, const ShutdownSignal &shutdown)
@@ -191,8 +195,9 @@ std::optional<HlsSessionView> HlsService::bySecret(const std::string &secret) co
 int HlsService::kill(const std::string &stationKey, bool freeze)
 {
     int count = 0;
+    std::vector<std::shared_ptr<Session>> frozen;
     {
-        std::lock_guard<std::mutex> lock(m_mutex);
+        std::unique_lock<std::mutex> lock(m_mutex);
         for (auto it = m_sessions.begin(); it != m_sessions.end();) {
             if (!stationKey.empty() && it->first != stationKey) {
                 ++it;
@@ -202,6 +207,7 @@ int HlsService::kill(const std::string &stationKey, bool freeze)
             logLine(std::string("[hls] ") + (freeze ? "froze " : "killed ") + it->second->url);
             if (freeze) {
                 it->second->state = Session::State::Frozen;
+                frozen.push_back(it->second);
                 ++it;
             } else {
                 it->second->state = Session::State::Failed;
@@ -210,6 +216,11 @@ int HlsService::kill(const std::string &stationKey, bool freeze)
                 it = m_sessions.erase(it);
             }
         }
+        // The caller may look at the playlist next: it must not grow any more by then.
+        m_changed.notify_all();
+        m_changed.wait_for(lock, std::chrono::seconds(5), [&] {
+            return m_stopping || std::all_of(frozen.begin(), frozen.end(), [](const auto &s) { return s->pipelineStopped; });
+        });
     }
     m_changed.notify_all();
     return count;
@@ -278,7 +289,11 @@ void HlsService::tick()
             std::lock_guard<std::mutex> lock(m_mutex);
             state = session->state;
         }
-        if (state == Session::State::Frozen || state == Session::State::Failed) {
+        if (state == Session::State::Frozen) {
+            freezePipeline(*session);
+            continue;
+        }
+        if (state == Session::State::Failed) {
             session->pipeline.reset();
             continue;
         }
@@ -329,6 +344,34 @@ void HlsService::tick()
     }
     if (changed)
         m_changed.notify_all();
+}
+
+// A stopping hlssink2 writes its last segments and ends the playlist; a frozen session keeps the
+// playlist as it was, still live, as a stalled packager would leave it.
+void HlsService::freezePipeline(Session &session)
+{
+    if (session.pipelineStopped)
+        return;
+    const std::string path = session.directory + "/" + HlsPipeline::kPlaylistName;
+    std::string playlist;
+    if (std::ifstream in(path, std::ios::binary); in) {
+        std::ostringstream text;
+        text << in.rdbuf();
+        playlist = text.str();
+    }
+    session.pipeline.reset();
+    if (!playlist.empty()) {
+        std::ofstream out(path + ".tmp", std::ios::binary | std::ios::trunc);
+        out << playlist;
+        out.close();
+        std::error_code ignored;
+        std::filesystem::rename(path + ".tmp", path, ignored);
+    }
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        session.pipelineStopped = true;
+    }
+    m_changed.notify_all();
 }
 
 void HlsService::retire(std::vector<std::shared_ptr<Session>> sessions)

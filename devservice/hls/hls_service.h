@@ -79,6 +79,7 @@ private:
     HlsSessionView view(const Session &session) const;
     void run();
     void tick();
+    void freezePipeline(Session &session);
     void retire(std::vector<std::shared_ptr<Session>> sessions);
 
     HlsSettings m_settings;

@@ -46,6 +46,8 @@ bool DevService::start()
 {
     const QString portFile = m_dir.path() + QStringLiteral("/port");
     const QString tokenFile = m_dir.path() + QStringLiteral("/admin-token");
+    // A restart must not read the port of the run before.
+    QFile::remove(portFile);
     QStringList args{QStringLiteral("--port"),       QStringLiteral("0"),      QStringLiteral("--port-file"), portFile,
                      QStringLiteral("--data-dir"),   dataDir(),                QStringLiteral("--admin-token-file"),
                      tokenFile};

@@ -1,4 +1,5 @@
 #include "devservice_harness.h"
+#include "stream_checks.h"
 
 #include "core/errors.h"
 
@@ -21,96 +22,6 @@ bool canConnect(quint16 port)
     QTcpSocket socket;
     socket.connectToHost(QStringLiteral("127.0.0.1"), port);
     return socket.waitForConnected(500);
-}
-
-// Whether a mount has a source: Icecast answers 404 until its feeder connects.
-bool mountIsLive(DevService &service, const QUrl &url)
-{
-    HttpRequest request;
-    request.url = url;
-    request.timeLimit = std::chrono::seconds(5);
-    request.timeLimitScope = HttpRequest::TimeLimitScope::UntilHeaders;
-    std::unique_ptr<HttpStream> stream = service.client().open(request);
-    try {
-        blockOn(stream->waitForHeaders());
-    } catch (const std::exception &) {
-        return false;
-    }
-    const bool live = stream->status() == 200;
-    stream->abort();
-    return live;
-}
-
-// Reads an endless stream until `done` says so or the time is up; false when time ran out.
-bool readStream(DevService &service, const QUrl &url, const HttpHeaders &headers, HttpStream **opened,
-                const std::function<bool(const QByteArray &)> &done)
-{
-    HttpRequest request;
-    request.url = url;
-    request.headers = headers;
-    request.timeLimit = std::chrono::seconds(30);
-    std::unique_ptr<HttpStream> stream = service.client().open(request);
-    blockOn(stream->waitForHeaders());
-    *opened = stream.get();
-    const QDeadlineTimer deadline(30000);
-    bool finished = false;
-    while (!finished && !deadline.hasExpired()) {
-        const QByteArray chunk = blockOn(stream->read());
-        if (chunk.isEmpty())
-            break;
-        finished = done(chunk);
-    }
-    *opened = nullptr;
-    stream->abort();
-    return finished;
-}
-
-// Splits an ICY stream into audio and the StreamTitle of each metadata block.
-class IcyReader
-{
-public:
-    explicit IcyReader(int metaint) : m_metaint(metaint), m_untilMeta(metaint) {}
-
-    void feed(const QByteArray &bytes)
-    {
-        m_pending += bytes;
-        while (!m_pending.isEmpty()) {
-            if (m_untilMeta > 0) {
-                const int n = int(std::min<qsizetype>(m_untilMeta, m_pending.size()));
-                if (audio.size() < 65536)
-                    audio += m_pending.left(n);
-                m_pending.remove(0, n);
-                m_untilMeta -= n;
-                continue;
-            }
-            const int length = static_cast<unsigned char>(m_pending.at(0)) * 16;
-            if (m_pending.size() < length + 1)
-                return;
-            const QString block = QString::fromUtf8(m_pending.mid(1, length));
-            static const QRegularExpression title(QStringLiteral("StreamTitle='(.*?)';"));
-            if (const auto m = title.match(block); m.hasMatch())
-                titles << m.captured(1);
-            m_pending.remove(0, length + 1);
-            m_untilMeta = m_metaint;
-        }
-    }
-
-    QByteArray audio;
-    QStringList titles;
-
-private:
-    int m_metaint;
-    int m_untilMeta;
-    QByteArray m_pending;
-};
-
-QSet<QString> announced(const QStringList &titles)
-{
-    QSet<QString> out;
-    for (const QString &t : titles)
-        if (!t.isEmpty() && t != QLatin1String("Unknown - Unknown"))
-            out.insert(t);
-    return out;
 }
 
 } // namespace
@@ -162,12 +73,7 @@ private Q_SLOTS:
         QVERIFY(reader);
         QVERIFY2(done, qPrintable(reader->titles.join(QLatin1String(" | "))));
         // 128 kbit/s MPEG-1 Layer III frames.
-        bool frame = false;
-        for (qsizetype i = 0; i + 2 < reader->audio.size() && !frame; ++i) {
-            const auto b = [&](qsizetype k) { return static_cast<unsigned char>(reader->audio.at(i + k)); };
-            frame = b(0) == 0xFF && (b(1) & 0xFE) == 0xFA && (b(2) >> 4) == 9;
-        }
-        QVERIFY(frame);
+        QVERIFY(hasMp3Frame(reader->audio));
     }
 
     void anOggMountStartsANewChainPerTitle()
