@@ -93,7 +93,8 @@ std::shared_ptr<HlsService::Session> HlsService::findOrCreate(const std::string 
         throw ApiError(503, "the service is shutting down");
     const auto now = Clock::now();
     for (auto &[key, session] : m_sessions) {
-        if (session->url != url || session->state == Session::State::Failed)
+        // A frozen session stays for the listeners it stalled; whoever starts again gets a fresh one.
+        if (session->url != url || session->state == Session::State::Failed || session->state == Session::State::Frozen)
             continue;
         session->lastKeepalive = now;
         session->prefetchOnly = session->prefetchOnly && prefetch;

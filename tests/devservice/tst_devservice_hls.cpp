@@ -351,6 +351,13 @@ private Q_SLOTS:
         const HttpResponse after = fetch(playlist);
         QCOMPARE(after.status, 200);
         QCOMPARE(after.body, before);
+        QVERIFY(!after.body.contains("#EXT-X-ENDLIST"));
+
+        // Starting again, as a listener recovering from the stall does, gives a fresh session.
+        const QJsonObject again = started(kMelody);
+        QVERIFY(!again.isEmpty());
+        QVERIFY(again[QStringLiteral("stationKey")].toString() != key);
+        QCOMPARE(fetch(QUrl(again[QStringLiteral("playlistUrl")].toString())).status, 200);
     }
 
     void aKilledSessionIsGoneAndAFreshStartRecovers()
