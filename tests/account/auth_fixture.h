@@ -94,11 +94,22 @@ public:
     QString sentState() const { return QUrlQuery(opened.last()).queryItemValue(QStringLiteral("state"), QUrl::FullyDecoded); }
     quint16 loopbackPort() const { return quint16(redirectUri().port()); }
 
+    // Follows redirects itself, as a browser does, and gives the last answer with its address.
     QCoro::Task<HttpResponse> get(QUrl url)
     {
-        HttpRequest request;
-        request.url = url;
-        co_return co_await m_client->send(std::move(request));
+        for (int hop = 0; hop < 5; ++hop) {
+            HttpRequest request;
+            request.url = url;
+            request.followRedirects = false;
+            HttpResponse response = co_await m_client->send(std::move(request));
+            const std::optional<QByteArray> location = response.headers.value("Location");
+            if (response.status / 100 != 3 || !location) {
+                response.url = url;
+                co_return response;
+            }
+            url = url.resolved(QUrl::fromEncoded(*location));
+        }
+        throw AppError(QStringLiteral("too many redirects"));
     }
 
 private:

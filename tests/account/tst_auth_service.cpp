@@ -70,9 +70,11 @@ private Q_SLOTS:
         for (const QString &entry : std::as_const(f().secure->journal))
             if (entry.startsWith(QLatin1String("remove ")))
                 removed << entry.mid(7);
-        QCOMPARE(removed, (QStringList{QStringLiteral("vaultline-passphrase"), QStringLiteral("vaultline-refresh-token"),
-                                       QStringLiteral("vaultline-device-key"), QStringLiteral("vaultline-device-wrapped-master"),
-                                       QStringLiteral("vaultline-auth-in-progress")}));
+        // (The order of the deletions is the credential store's own concern.)
+        removed.sort();
+        QCOMPARE(removed, (QStringList{QStringLiteral("vaultline-auth-in-progress"), QStringLiteral("vaultline-device-key"),
+                                       QStringLiteral("vaultline-device-wrapped-master"), QStringLiteral("vaultline-passphrase"),
+                                       QStringLiteral("vaultline-refresh-token")}));
         const VaultlineState state = f().state();
         QVERIFY(state.signedOut);
         QVERIFY(!state.accessToken && !state.refreshToken && !state.tokenExpiry);

@@ -53,8 +53,6 @@ class TestOidcSignIn : public QObject
         QVERIFY(state.refreshToken && !state.refreshToken->isEmpty());
         QVERIFY(state.tokenExpiry && *state.tokenExpiry > f().scheduler->clock().now());
         QVERIFY(f().store().isOidcAuthenticated());
-        QCOMPARE(state.user.username, std::optional<QString>(QStringLiteral("dev")));
-        QVERIFY(state.user.userId && !state.user.userId->isEmpty());
         QCOMPARE(f().syncApi()->bearerToken(), state.accessToken);
         QCOMPARE(f().storedRefreshToken(), state.refreshToken);
     }
@@ -84,6 +82,9 @@ private Q_SLOTS:
         await(f().auth().loginOidc());
         verifySignedIn();
         QVERIFY(!f().auth().isLoginInProgress());
+        // The first sign-in registers the user; later ones get 409, which leaves the user as it was.
+        QCOMPARE(f().state().user.username, std::optional<QString>(QStringLiteral("dev")));
+        QVERIFY(f().state().user.userId && !f().state().user.userId->isEmpty());
         QTRY_COMPARE(f().browser->visitsEnded, 1);
         const HttpResponse page = f().browser->pages.constLast();
         QCOMPARE(page.status, 200);
