@@ -55,6 +55,8 @@ void RelayService::relay(httplib::Response &res, const std::string &url, bool ic
             contentType = value;
     }
     res.set_header("Cache-Control", "no-cache, no-store");
+    // No length: the end of the stream is the end of the connection.
+    res.set_header("Connection", "close");
     res.status = 200;
     res.set_content_provider(
         contentType,
