@@ -6,8 +6,10 @@
 #include "platform/platform_providers.h"
 #include "playback/media_session_bridge.h"
 #include "shell/lifecycle.h"
+#include "shell/network_cache_factory.h"
 #include "shell/tuneloft_app.h"
 #include "shell/tuneloft_bootstrap.h"
+#include "theme/style/neu_style.h"
 
 #include <QGuiApplication>
 
@@ -33,8 +35,10 @@ bool AppEntry::start()
 
     TuneloftBootstrap().start(*m_registry);
 
+    selectNeuStyle();
     m_engine = std::make_unique<QQmlApplicationEngine>();
     m_engine->addImportPath(QStringLiteral("qrc:/"));
+    m_engine->setNetworkAccessManagerFactory(networkCacheFactory());
     attachRegistry(*m_engine, *m_registry);
     m_engine->load(QUrl(QStringLiteral("qrc:/Wavelorn/App/Main.qml")));
     if (!window()) {

@@ -1,0 +1,86 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Wavelorn.App
+
+// One child of a place level: tap to expand it (collapsing the others of its level). An
+// expanded region shows its own level; an expanded city its stations.
+ColumnLayout {
+    id: root
+    property var level
+    property int indent: 0
+    property string key
+    property string name
+    property string subtitle
+    property int stationcount
+    property bool isRegion
+    property bool expanded
+    property var place
+    property var omit: []
+
+    objectName: "placeChild"
+    spacing: 0
+
+    ItemDelegate {
+        objectName: "placeChildRow"
+        Layout.fillWidth: true
+        leftPadding: 12 + root.indent
+        onClicked: root.level.toggle(root.key)
+        contentItem: RowLayout {
+            spacing: 8
+            Label {
+                objectName: "placeChildArrow"
+                text: root.expanded ? "▾" : "▸"
+            }
+            ColumnLayout {
+                Layout.fillWidth: true
+                spacing: 0
+                Label {
+                    objectName: "placeChildName"
+                    Layout.fillWidth: true
+                    text: root.name
+                    elide: Text.ElideRight
+                }
+                Label {
+                    objectName: "placeChildType"
+                    Layout.fillWidth: true
+                    visible: text.length > 0
+                    text: root.subtitle
+                    font.pixelSize: 12
+                    opacity: 0.7
+                }
+            }
+            Label {
+                objectName: "placeChildCount"
+                text: root.stationcount
+                opacity: 0.7
+            }
+        }
+    }
+
+    Loader {
+        objectName: "placeChildBody"
+        Layout.fillWidth: true
+        active: root.expanded
+        visible: active
+        sourceComponent: root.isRegion ? regionBody : cityStations
+    }
+
+    Component {
+        id: regionBody
+        RegionBody {
+            place: root.place
+            title: root.name
+            trail: root.level.levelTrail
+            indent: root.indent + 20
+        }
+    }
+    Component {
+        id: cityStations
+        InlineStations {
+            place: root.place
+            omit: root.omit
+            indent: root.indent + 20
+        }
+    }
+}

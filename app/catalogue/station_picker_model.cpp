@@ -1,0 +1,53 @@
+#include "catalogue/station_picker_model.h"
+
+#include "catalogue/radio_providers.h"
+#include "playback/player_bridge.h"
+
+namespace wavelorn {
+
+StationPickerModel::StationPickerModel(QObject *parent)
+    : RegistryBound(parent), m_own(new StationArrayModel(this)), m_top(new StationArrayModel(this))
+{
+}
+
+QVariantList StationPickerModel::ownStations() const
+{
+    return m_own->stations();
+}
+
+void StationPickerModel::setOwnStations(const QVariantList &stations)
+{
+    m_own->setList(PlayerBridge::stationsFrom(stations));
+    Q_EMIT ownStationsChanged();
+    update();
+}
+
+QList<RadioStation> StationPickerModel::withoutOwn(const QList<RadioStation> &topVoted, const QList<RadioStation> &own)
+{
+    QList<RadioStation> kept;
+    for (const RadioStation &s : topVoted) {
+        if (!own.contains(s))
+            kept.append(s);
+    }
+    return kept;
+}
+
+void StationPickerModel::update()
+{
+    m_top->setList(withoutOwn(m_topVoted, m_own->list()));
+    Q_EMIT changed();
+}
+
+void StationPickerModel::bind(Registry &registry)
+{
+    m_subscription = registry.listen(
+        topVotedProvider,
+        [this](const auto &, const AsyncValue<QList<RadioStation>> &next) {
+            m_loading = next.isLoading();
+            m_topVoted = next.value().value_or(QList<RadioStation>());
+            update();
+        },
+        true);
+}
+
+} // namespace wavelorn

@@ -1,0 +1,81 @@
+#include "catalogue/station_text.h"
+
+#include <algorithm>
+
+namespace wavelorn {
+
+QString StationText::rowSubtitle(const RadioStation &station, const QStringList &omit, bool hasOmit)
+{
+    return hasOmit ? station.placeLabelOmitting(omit) : station.country;
+}
+
+QString StationText::technicalLine(const RadioStation &station)
+{
+    QStringList parts;
+    if (station.bitrate > 0)
+        parts << QStringLiteral("%1 kbps").arg(station.bitrate);
+    if (!station.codec.isEmpty())
+        parts << station.codec;
+    return parts.join(QStringLiteral(" \u00B7 "));
+}
+
+QString StationText::tagTooltip(const QString &tag)
+{
+    return QStringLiteral("Stations tagged \"%1\"").arg(tag);
+}
+
+QString StationText::playControl(const PlayerState &state, const QString &stationuuid)
+{
+    const bool current = state.station && state.station->stationuuid == stationuuid;
+    if (current && state.status == PlayerState::PlayStatus::Playing)
+        return QStringLiteral("stop");
+    if (current && state.status == PlayerState::PlayStatus::Loading)
+        return QStringLiteral("loading");
+    return QStringLiteral("play");
+}
+
+QString StationText::allStationsLabel(const QString &name)
+{
+    return QStringLiteral("All stations in %1").arg(name);
+}
+
+QString StationText::pagedFooter(int count, bool hasError, bool atEnd, bool loadingMore)
+{
+    if (hasError && count > 0)
+        return QStringLiteral("retry");
+    if (!atEnd || loadingMore)
+        return QStringLiteral("progress");
+    return QStringLiteral("end");
+}
+
+QString StationText::pagedEmptyText(int count, bool loading, const QString &errorText, const QString &emptyText,
+                                    bool hasOwnRows)
+{
+    if (loading || count > 0 || hasOwnRows)
+        return {};
+    return errorText.isEmpty() ? emptyText : errorLine(errorText);
+}
+
+QString StationText::inlineFooter(bool loading, bool hasError, bool loadingMore, bool atEnd)
+{
+    if (loading)
+        return QStringLiteral("none");
+    if (hasError)
+        return QStringLiteral("error");
+    if (loadingMore)
+        return QStringLiteral("progress");
+    return atEnd ? QStringLiteral("none") : QStringLiteral("more");
+}
+
+bool StationText::nearEnd(double position, double viewHeight, double contentHeight)
+{
+    const double maxScroll = std::max(0.0, contentHeight - viewHeight);
+    return position >= maxScroll - loadMoreDistance;
+}
+
+QString StationText::errorLine(const QString &error)
+{
+    return QStringLiteral("Error: %1").arg(error);
+}
+
+} // namespace wavelorn
