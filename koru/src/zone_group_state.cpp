@@ -49,11 +49,13 @@ void sortChildren(XmlElement &element)
     element.texts.clear();
 }
 
+// Namespaces are written by URI (the writer picks the prefixes), so the text reads back the same.
 void write(QXmlStreamWriter &writer, const XmlElement &element)
 {
-    writer.writeStartElement(element.qualifiedName);
+    writer.writeStartElement(element.namespaceUri, element.localName);
     for (const QXmlStreamAttribute &attribute : element.attributes)
-        writer.writeAttribute(attribute.qualifiedName().toString(), attribute.value().toString());
+        writer.writeAttribute(attribute.namespaceUri().toString(), attribute.name().toString(),
+                              attribute.value().toString());
     for (const XmlElement &child : element.children)
         write(writer, child);
     writer.writeEndElement();
