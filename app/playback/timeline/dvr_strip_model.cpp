@@ -1,7 +1,6 @@
 #include "playback/timeline/dvr_strip_model.h"
 
-#include "core/qml_registry.h"
-#include "playback/audio_notifier.h"
+#include <QQmlEngine>
 
 #include <algorithm>
 
@@ -121,9 +120,19 @@ void DvrStripModel::seekTo(double v)
         Q_EMIT sonosSeekRequested(int(seek.value));
     } else if (seek.source == DvrStrip::Source::LocalHls) {
         Q_EMIT localSeekRequested(seek.value);
-        if (Registry *registry = registryOf(this))
-            registry->read(audioPlayerProvider.notifier())->seek(std::chrono::milliseconds(seek.value));
+        seekPlayer(seek.value);
     }
+}
+
+void DvrStripModel::seekPlayer(qint64 positionMs)
+{
+    // Through the screens' Player singleton, like every other playback call of a screen.
+    QQmlEngine *engine = qmlEngine(this);
+    if (!engine)
+        return;
+    const int type = qmlTypeId("Wavelorn.App", 1, 0, "Player");
+    if (QObject *player = type >= 0 ? engine->singletonInstance<QObject *>(type) : nullptr)
+        QMetaObject::invokeMethod(player, "seek", Q_ARG(qint64, positionMs));
 }
 
 } // namespace wavelorn

@@ -75,6 +75,7 @@ Q_SIGNALS:
 
 private:
     void recompute();
+    void seekPlayer(qint64 positionMs);
     template<typename T> void assign(T &field, const T &value);
 
     bool m_sonosDvrActive = false;
