@@ -257,6 +257,19 @@ private Q_SLOTS:
         QTest::newRow("dropped connection") << Reply::drop() << "network" << "";
         QTest::newRow("truncated reply")
             << Reply::truncated(envelope("AVTransport", "PlayResponse", ""), 50) << "network" << "";
+        QTest::newRow("not HTTP") << Reply::wire("SSH-2.0-OpenSSH\r\n\r\n") << "network" << "";
+        QTest::newRow("status without code") << Reply::wire("HTTP/1.1 OK\r\n\r\n") << "network" << "";
+        QTest::newRow("bad length") << Reply::wire("HTTP/1.1 200 OK\r\nContent-Length: -4\r\n\r\n") << "network" << "";
+        QTest::newRow("endless headers") << Reply::wire("HTTP/1.1 200 OK\r\n" + QByteArray("X: y\r\n").repeated(20000))
+                                         << "network" << "";
+        QTest::newRow("bad chunk") << Reply::wire("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\n") << "network"
+                                   << "";
+        QTest::newRow("huge announced chunk")
+            << Reply::wire("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nFFFFFFFF\r\n") << "koru"
+            << "The reply from 127.0.0.61 is larger than 8388608 bytes";
+        QTest::newRow("huge announced length")
+            << Reply::wire("HTTP/1.1 200 OK\r\nContent-Length: 99999999999\r\n\r\n") << "koru"
+            << "The reply from 127.0.0.61 is larger than 8388608 bytes";
         QTest::newRow("huge reply") << Reply::raw(200, QByteArray(9 * 1024 * 1024, 'x')) << "koru"
                                     << "The reply from 127.0.0.61 is larger than 8388608 bytes";
     }
@@ -277,6 +290,26 @@ private Q_SLOTS:
         QVERIFY2(rightKind, qPrintable(messageOf(outcome)));
         if (!message.isEmpty())
             QCOMPARE(messageOf(outcome), message);
+    }
+
+    void replyFraming_data()
+    {
+        QTest::addColumn<QByteArray>("wire");
+        const QByteArray body = envelope("RenderingControl", "GetVolumeResponse", "<CurrentVolume>12</CurrentVolume>");
+        QTest::newRow("content length") << "HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(body.size())
+                                               + "\r\n\r\n" + body + "trailing garbage";
+        QTest::newRow("until close") << "HTTP/1.0 200 OK\r\nContent-Type: text/xml\r\n\r\n" + body;
+        QTest::newRow("chunked") << "HTTP/1.1 200 OK\r\ntransfer-encoding: Chunked\r\n\r\n10;ext=1\r\n" + body.left(16)
+                                        + "\r\n" + QByteArray::number(body.size() - 16, 16) + "\r\n" + body.mid(16)
+                                        + "\r\n0\r\nX-Trailer: 1\r\n\r\n";
+    }
+    void replyFraming()
+    {
+        QFETCH(QByteArray, wire);
+        m_speaker->script(QStringLiteral("GetVolume"), ScriptedSpeaker::Reply::wire(wire));
+        const QString action = QStringLiteral("GetVolume");
+        const Results result = await(speaker().renderingControl().sendCommand(action));
+        QCOMPARE(result.value(QStringLiteral("CurrentVolume")), QStringLiteral("12"));
     }
 
     void unreachableSpeaker()

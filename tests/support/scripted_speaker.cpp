@@ -104,6 +104,14 @@ ScriptedSpeaker::Reply ScriptedSpeaker::Reply::truncated(QByteArray body, int mi
     return r;
 }
 
+ScriptedSpeaker::Reply ScriptedSpeaker::Reply::wire(QByteArray bytes)
+{
+    Reply r;
+    r.kind = Kind::Wire;
+    r.body = std::move(bytes);
+    return r;
+}
+
 ScriptedSpeaker::Reply ScriptedSpeaker::Reply::delayed(int ms) const
 {
     Reply r = *this;
@@ -259,6 +267,8 @@ void ScriptedSpeaker::onReadyRead(QTcpSocket *socket)
         const Reply reply = answer(request);
         if (!guard)
             return;
+        if (reply.kind == Reply::Kind::Wire || reply.kind == Reply::Kind::Truncated)
+            buffer.clear(); // the connection ends with this reply
         if (reply.delayMs > 0) {
             QTimer::singleShot(reply.delayMs, this, [this, guard, request, reply]() {
                 if (guard)
@@ -329,6 +339,11 @@ void ScriptedSpeaker::send(QTcpSocket *socket, const Request &request, const Rep
         return;
     case Reply::Kind::Drop:
         socket->abort();
+        return;
+    case Reply::Kind::Wire:
+        socket->write(reply.body);
+        socket->flush();
+        socket->disconnectFromHost();
         return;
     default:
         break;

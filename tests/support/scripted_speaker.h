@@ -41,7 +41,7 @@ public:
 
     struct Reply
     {
-        enum class Kind { Result, Raw, Stall, Drop, Truncated };
+        enum class Kind { Result, Raw, Stall, Drop, Truncated, Wire };
         Kind kind = Kind::Result;
         int status = 200;
         QByteArray reason;
@@ -60,6 +60,8 @@ public:
         static Reply drop();
         // Announces the body's length plus missing bytes, sends the body, then closes.
         static Reply truncated(QByteArray body, int missingBytes);
+        // Exactly these bytes (status line, headers and body as given), then the connection closes.
+        static Reply wire(QByteArray bytes);
         Reply delayed(int ms) const;
     };
     using Handler = std::function<Reply(const Request &)>;
