@@ -1,3 +1,4 @@
+#include "account/auth_providers.h"
 #include "api/api_providers.h"
 #include "async_test.h"
 #include "catalogue/radio_providers.h"
@@ -218,7 +219,7 @@ private Q_SLOTS:
         StationList *first = m_registry->read(list.notifier());
         const auto api = m_registry->read(radioApiProvider);
 
-        m_registry->invalidate(httpClientProvider);
+        m_registry->invalidate(authClientProvider);
         QVERIFY(m_registry->read(radioApiProvider) != api);
         QVERIFY(m_registry->read(list.notifier()) != first);
         QVERIFY(m_registry->read(list).isLoading);
