@@ -13,4 +13,15 @@ QString runningPlatformName()
 #endif
 }
 
+QString runningPlatformDisplayName()
+{
+#if defined(Q_OS_MACOS)
+    return QStringLiteral("macOS");
+#elif defined(Q_OS_WIN)
+    return QStringLiteral("Windows");
+#else
+    return QStringLiteral("Linux");
+#endif
+}
+
 } // namespace wavelorn

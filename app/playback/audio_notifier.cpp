@@ -1,5 +1,7 @@
 #include "playback/audio_notifier.h"
 
+#include <algorithm>
+
 #include "catalogue/radio_providers.h"
 #include "core/core_providers.h"
 #include "core/errors.h"
@@ -274,6 +276,23 @@ void AudioNotifier::clearTakeoverNotice()
 {
     if (state().takeoverNotice)
         publish({.clearTakeoverNotice = true});
+}
+
+QCoro::Task<> AudioNotifier::seek(Duration position)
+{
+    if (isLiveRadio() && !state().liveDvrAvailable())
+        co_return;
+    co_await m_engine->seek(std::max(Duration::zero(), position));
+}
+
+QCoro::Task<> AudioNotifier::dvrNudge(int seconds)
+{
+    if (!state().liveDvrAvailable())
+        co_return;
+    const Duration position = state().position.value_or(Duration::zero());
+    const Duration window = state().duration.value_or(position);
+    const Duration target = std::clamp(position + std::chrono::seconds(seconds), Duration::zero(), window);
+    co_await m_engine->seek(target);
 }
 
 void AudioNotifier::playStation(const RadioStation &station)

@@ -42,6 +42,10 @@ public:
     QCoro::Task<> playFromNowPlaying(QJsonObject payload);
     QCoro::Task<> skipToNext();
     QCoro::Task<> skipToPrevious();
+    // Live radio: only inside the rewind window (the engine's window of a live HLS source).
+    QCoro::Task<> seek(Duration position);
+    // Live rewind by a number of seconds (negative = back), within 0..the window.
+    QCoro::Task<> dvrNudge(int seconds);
     bool canSkip() const;
     bool canSkipNext() const;
     bool canSkipPrevious() const;

@@ -109,6 +109,18 @@ void PlayerBridge::skipToPrevious()
         m_player->skipToPrevious();
 }
 
+void PlayerBridge::seek(qint64 positionMs)
+{
+    if (m_player)
+        m_player->seek(std::chrono::milliseconds(positionMs));
+}
+
+void PlayerBridge::dvrNudge(int seconds)
+{
+    if (m_player)
+        m_player->dvrNudge(seconds);
+}
+
 QList<RadioStation> PlayerBridge::stationsFrom(const QVariantList &list)
 {
     QList<RadioStation> stations;

@@ -50,6 +50,8 @@ public:
     Q_INVOKABLE void toggleMute();
     Q_INVOKABLE void skipToNext();
     Q_INVOKABLE void skipToPrevious();
+    Q_INVOKABLE void seek(qint64 positionMs);
+    Q_INVOKABLE void dvrNudge(int seconds);
 
     static QList<RadioStation> stationsFrom(const QVariantList &list);
     static QVariantList toVariantList(const QList<RadioStation> &stations);

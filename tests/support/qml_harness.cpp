@@ -3,6 +3,7 @@
 #include "core/qml_registry.h"
 
 #include <QQmlComponent>
+#include <QtQml/qqml.h>
 #include <QTest>
 
 namespace wavelorn::testing {
@@ -69,6 +70,12 @@ QQuickItem *QmlHarness::adopt(QObject *created)
     item->setSize(m_window->contentItem()->size());
     settle();
     return item;
+}
+
+QObject *QmlHarness::singleton(const char *name)
+{
+    const int id = qmlTypeId("Wavelorn.App", 1, 0, name);
+    return id < 0 ? nullptr : m_engine->singletonInstance<QObject *>(id);
 }
 
 QObject *QmlHarness::find(const QString &objectName) const

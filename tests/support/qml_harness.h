@@ -25,6 +25,8 @@ public:
     QQuickItem *loadInline(const QByteArray &qml, const QVariantMap &properties = {});
 
     QQmlEngine &engine() { return *m_engine; }
+    // A singleton of the app's module ("Router", "Account"), made on first use.
+    QObject *singleton(const char *name);
     QQuickWindow &window() { return *m_window; }
     QQuickItem *root() const { return m_root; }
 

@@ -1,0 +1,58 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Wavelorn.App
+
+// Confirmation, then a progress indicator that cannot be dismissed while the deletion runs.
+Item {
+    id: flow
+    function open() { confirm.open() }
+
+    Dialog {
+        id: confirm
+        objectName: "deleteAccountDialog"
+        parent: Overlay.overlay
+        anchors.centerIn: parent
+        width: Math.min(420, parent.width - 32)
+        modal: true
+        title: qsTr("Delete account?")
+        Label {
+            width: parent.width
+            wrapMode: Text.Wrap
+            text: qsTr("This permanently deletes your account: saved stations, podcast subscriptions, recordings (including the audio files), and your sign-in identity. This cannot be undone.")
+        }
+        footer: DialogButtonBox {
+            Button { objectName: "deleteAccountCancel"; text: qsTr("Cancel"); DialogButtonBox.buttonRole: DialogButtonBox.RejectRole }
+            Button {
+                objectName: "deleteAccountConfirm"
+                text: qsTr("Delete forever")
+                palette.buttonText: Neu.error
+                DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
+            }
+        }
+        onAccepted: { progress.open(); Account.deleteAccount() }
+    }
+
+    Popup {
+        id: progress
+        objectName: "deleteAccountProgress"
+        parent: Overlay.overlay
+        anchors.centerIn: parent
+        modal: true
+        closePolicy: Popup.NoAutoClose
+        BusyIndicator { running: progress.visible }
+    }
+
+    Connections {
+        target: Account
+        function onDeleteAccountFinished(error) {
+            progress.close()
+            if (error.length === 0) {
+                Router.popToFirst()
+                Router.showMessage(qsTr("Your account has been deleted."), 4000)
+            } else {
+                Router.showMessage(qsTr("Account deletion failed: %1").arg(error), 4000)
+            }
+        }
+    }
+}

@@ -1,0 +1,133 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Wavelorn.App
+
+// The full-screen view of the live station; it closes itself when nothing is loaded.
+Page {
+    id: page
+    objectName: "nowPlayingScreen"
+    readonly property var station: Player.state.station
+    readonly property bool seekable: Player.state.liveSeekable
+
+    title: qsTr("Now Playing")
+
+    Connections {
+        target: Player
+        function onStateChanged() { page.closeIfEmpty() }
+    }
+    Component.onCompleted: closeIfEmpty()
+    function closeIfEmpty() {
+        if (!Player.hasStation && StackView.status === StackView.Active)
+            Qt.callLater(Router.back)
+    }
+
+    header: ToolBar {
+        RowLayout {
+            anchors.fill: parent
+            ToolButton {
+                objectName: "nowPlayingBack"
+                text: "‹"
+                onClicked: Router.back()
+            }
+            Label {
+                text: page.title
+                font.pixelSize: 20
+                font.weight: Font.ExtraBold
+                Layout.fillWidth: true
+            }
+            ToolButton {
+                objectName: "nowPlayingClose"
+                text: "✕"
+                ToolTip.text: qsTr("Stop")
+                ToolTip.visible: hovered
+                onClicked: Player.stop()
+            }
+        }
+    }
+
+    ScrollView {
+        anchors.fill: parent
+        contentWidth: availableWidth
+        visible: Player.hasStation
+
+        ColumnLayout {
+            width: parent.width
+            spacing: 12
+
+            StationFavicon {
+                objectName: "nowPlayingFavicon"
+                Layout.alignment: Qt.AlignHCenter
+                Layout.topMargin: 16
+                url: page.station.favicon
+                size: 160
+                TapHandler { onTapped: page.openDetail() }
+            }
+            Label {
+                objectName: "nowPlayingName"
+                Layout.fillWidth: true
+                Layout.margins: 16
+                horizontalAlignment: Text.AlignHCenter
+                text: page.station.name
+                wrapMode: Text.Wrap
+                maximumLineCount: 2
+                elide: Text.ElideRight
+                font.pixelSize: 22
+                font.weight: Font.Bold
+                TapHandler { onTapped: page.openDetail() }
+            }
+            Label {
+                objectName: "nowPlayingStreamTitle"
+                Layout.fillWidth: true
+                horizontalAlignment: Text.AlignHCenter
+                visible: text.length > 0
+                text: Player.state.streamTitle
+                wrapMode: Text.Wrap
+                maximumLineCount: 2
+                elide: Text.ElideRight
+            }
+            Label {
+                objectName: "nowPlayingPlace"
+                Layout.alignment: Qt.AlignHCenter
+                visible: text.length > 0
+                text: page.station.placeLabel
+                font.underline: true
+                TapHandler { onTapped: Places.openFor(page.station) }
+            }
+            Label {
+                objectName: "nowPlayingTechnical"
+                Layout.alignment: Qt.AlignHCenter
+                visible: text.length > 0
+                text: PlaybackFormat.technicalLine(page.station)
+                font.pixelSize: 13
+            }
+            StationTagChips {
+                Layout.fillWidth: true
+                Layout.leftMargin: 16
+                Layout.rightMargin: 16
+                tags: page.station.tagList
+            }
+            DvrTimeline {
+                objectName: "nowPlayingDvr"
+                Layout.fillWidth: true
+                Layout.leftMargin: 16
+                Layout.rightMargin: 16
+                visible: page.seekable
+            }
+            NowPlayingTransport {
+                Layout.alignment: Qt.AlignHCenter
+                seekable: page.seekable
+            }
+            VolumeDeviceBar {
+                Layout.fillWidth: true
+                Layout.leftMargin: 16
+                Layout.rightMargin: 16
+                Layout.bottomMargin: 16
+            }
+        }
+    }
+
+    function openDetail() {
+        Router.push("StationDetailScreen", { station: page.station, context: Player.stationContext })
+    }
+}

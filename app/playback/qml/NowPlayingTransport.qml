@@ -1,0 +1,51 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Wavelorn.App
+
+// Previous, rewind, play/pause, forward and next of the live station.
+RowLayout {
+    id: row
+    property bool seekable: false
+    spacing: 8
+
+    ToolButton {
+        objectName: "previousStation"
+        text: "⏮"
+        enabled: Player.canSkip
+        ToolTip.text: qsTr("Previous station")
+        ToolTip.visible: hovered
+        onClicked: Player.skipToPrevious()
+    }
+    SkipButton {
+        objectName: "dvrBack"
+        visible: row.seekable
+        seconds: 30
+        forward: false
+        hasAction: Player.state.liveDvrAvailable
+        onActivated: Player.dvrNudge(-30)
+    }
+    PlayPauseButton {
+        objectName: "nowPlayingPlayPause"
+        size: 40
+        playing: Player.playing
+        loading: Player.loading
+        onPressed: Player.playing ? Player.pause() : Player.resume()
+    }
+    SkipButton {
+        objectName: "dvrForward"
+        visible: row.seekable
+        seconds: 30
+        forward: true
+        hasAction: Player.state.liveDvrAvailable
+        onActivated: Player.dvrNudge(30)
+    }
+    ToolButton {
+        objectName: "nextStation"
+        text: "⏭"
+        enabled: Player.canSkip
+        ToolTip.text: qsTr("Next station")
+        ToolTip.visible: hovered
+        onClicked: Player.skipToNext()
+    }
+}

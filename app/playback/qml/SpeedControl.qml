@@ -1,0 +1,31 @@
+import QtQuick
+import QtQuick.Controls
+import Wavelorn.App
+
+// The playback speed and its menu; absent while a speaker is the output.
+ToolButton {
+    id: control
+    property bool speakerOutput: false
+
+    objectName: "speedControl"
+    visible: !speakerOutput
+    text: "⏱ " + PlaybackFormat.speedLabel(Player.state.speed)
+    ToolTip.text: qsTr("Playback speed")
+    ToolTip.visible: hovered
+    onClicked: speedMenu.open()
+
+    Menu {
+        id: speedMenu
+        objectName: "speedMenu"
+        Repeater {
+            model: PlaybackFormat.speeds()
+            MenuItem {
+                objectName: "speedItem_" + modelData
+                text: PlaybackFormat.speedLabel(modelData)
+                checkable: true
+                checked: Math.abs(Player.state.speed - modelData) < 0.001
+                onTriggered: Player.setSpeed(modelData)
+            }
+        }
+    }
+}

@@ -1,0 +1,89 @@
+import QtQuick
+import QtQuick.Controls
+import Wavelorn.App
+
+ApplicationWindow {
+    id: window
+    objectName: "mainWindow"
+    title: qsTr("Wavelorn")
+    width: 1100
+    height: 720
+    minimumWidth: 360
+    minimumHeight: 480
+    visible: true
+    color: Neu.paper
+
+    AppRootModel {
+        id: root
+        onSnackRequested: (text, durationMs, actionText, actionUrl) => snack.show(text, durationMs, actionText, actionUrl)
+    }
+
+    Component.onCompleted: {
+        const saved = root.savedWindowGeometry()
+        if (saved.width > 0) {
+            x = saved.x; y = saved.y; width = saved.width; height = saved.height
+        }
+    }
+    onClosing: root.saveWindowGeometry(Qt.rect(x, y, width, height))
+
+    Connections {
+        target: Router
+        function onPushRequested(page, properties) { stack.push(page, properties) }
+        function onBackRequested() { if (stack.depth > 1) stack.pop() }
+        function onPopToFirstRequested() { stack.pop(null) }
+        function onMessageRequested(text, durationMs) { snack.show(text, durationMs, "", "") }
+    }
+
+    SessionBanner {
+        id: banner
+        anchors { left: parent.left; right: parent.right; top: parent.top }
+        shown: root.sessionBannerVisible
+        onSignIn: root.signInFromBanner()
+        onDismiss: root.dismissSessionBanner()
+    }
+
+    StackView {
+        id: stack
+        objectName: "pageStack"
+        anchors { left: parent.left; right: parent.right; top: banner.bottom; bottom: parent.bottom }
+        initialItem: HomeScreen { id: home }
+    }
+
+    AppSnackBar {
+        id: snack
+        anchors { horizontalCenter: parent.horizontalCenter; bottom: parent.bottom; bottomMargin: 72 }
+    }
+
+    Loader {
+        objectName: "updateOverlayLayer"
+        anchors.fill: parent
+        active: Config.updateRequired
+        sourceComponent: UpdateRequiredOverlay { }
+    }
+
+    Shortcut {
+        sequence: "Space"
+        onActivated: Player.togglePlayPause()
+    }
+    Shortcut {
+        sequence: StandardKey.Find
+        onActivated: { stack.pop(null); home.openSearch() }
+    }
+    Shortcut {
+        sequence: "Escape"
+        onActivated: {
+            if (stack.depth > 1)
+                stack.pop()
+            else
+                home.closeSearch()
+        }
+    }
+    Shortcut {
+        sequences: ["Media Play", "Media Pause", "Toggle Media Play/Pause"]
+        onActivated: Player.togglePlayPause()
+    }
+    Shortcut {
+        sequence: "Media Stop"
+        onActivated: Player.stop()
+    }
+}

@@ -1,0 +1,149 @@
+#include "config_fixture.h"
+#include "playback/audio_notifier.h"
+#include "playback/playback_format.h"
+
+#include <QTest>
+
+using namespace wavelorn;
+using namespace wavelorn::testing;
+using namespace std::chrono_literals;
+
+namespace {
+
+RadioStation station(const QString &id, const QString &url = {})
+{
+    RadioStation s;
+    s.stationuuid = id;
+    s.name = QStringLiteral("Station %1").arg(id);
+    s.country = QStringLiteral("Germany");
+    s.url = url.isEmpty() ? QStringLiteral("http://127.0.0.1:9/%1.mp3").arg(id) : url;
+    return s;
+}
+
+// Starts a station and lets the scripted engine report it playing.
+void startPlaying(UiFixture &f, const RadioStation &s, std::optional<QList<RadioStation>> context = std::nullopt)
+{
+    f.registry->read(audioPlayerProvider.notifier())->play(s, context);
+    f.engine->emitPlayerState(true, ProcessingState::Ready);
+    f.ui->settle();
+}
+
+} // namespace
+
+class TestPlayerUi : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void formats_data()
+    {
+        QTest::addColumn<double>("volume");
+        QTest::addColumn<QString>("icon");
+        QTest::newRow("0") << 0.0 << QStringLiteral("audio-volume-muted");
+        QTest::newRow("0.49") << 0.49 << QStringLiteral("audio-volume-low");
+        QTest::newRow("0.5") << 0.5 << QStringLiteral("audio-volume-high");
+    }
+    void formats()
+    {
+        QFETCH(double, volume);
+        QFETCH(QString, icon);
+        QCOMPARE(PlaybackFormat::volumeIcon(volume), icon);
+        QCOMPARE(PlaybackFormat::speedLabel(1.0), QStringLiteral("1×"));
+        QCOMPARE(PlaybackFormat::speedLabel(1.25), QStringLiteral("1.25×"));
+        QCOMPARE(PlaybackFormat::skipTooltip(30, false), QStringLiteral("Back 30s"));
+        RadioStation s;
+        QCOMPARE(PlaybackFormat::technicalLine(s), QString());
+        s.bitrate = 128;
+        s.codec = QStringLiteral("MP3");
+        QCOMPARE(PlaybackFormat::technicalLine(s), QStringLiteral("MP3 · 128 kbps"));
+    }
+
+    void playerBarTakesNoSpaceUntilSomethingLoadsThenShowsTheCountry()
+    {
+        UiFixture f;
+        QVERIFY(f.ui->load(QStringLiteral("PlayerBar")));
+        QQuickItem *bar = f.ui->root();
+        QVERIFY(!bar->isVisible());
+        QCOMPARE(bar->implicitHeight(), 0.0);
+
+        startPlaying(f, station(QStringLiteral("a")));
+        QVERIFY(bar->isVisible());
+        QVERIFY(bar->implicitHeight() > 0);
+        QCOMPARE(f.ui->item(QStringLiteral("playerBarTitle"))->property("text").toString(), QStringLiteral("Station a"));
+        QCOMPARE(f.ui->item(QStringLiteral("playerBarSubtitle"))->property("text").toString(), QStringLiteral("Germany"));
+
+        f.engine->emitIcyTitle(QStringLiteral("Artist - Song"));
+        f.ui->settle();
+        QCOMPARE(f.ui->item(QStringLiteral("playerBarSubtitle"))->property("text").toString(), QStringLiteral("Artist - Song"));
+    }
+
+    void muteGoesToZeroAndBackToAThird()
+    {
+        UiFixture f;
+        QVERIFY(f.ui->load(QStringLiteral("PlayerBar")));
+        startPlaying(f, station(QStringLiteral("a")));
+        auto *player = f.registry->read(audioPlayerProvider.notifier());
+        player->setVolume(0.8);
+        f.ui->settle();
+        QVERIFY(f.ui->click(QStringLiteral("playerBarMute")));
+        QCOMPARE(player->state().volume, 0.0);
+        QVERIFY(f.ui->click(QStringLiteral("playerBarMute")));
+        QCOMPARE(player->state().volume, 0.33);
+    }
+
+    void rewindButtonsNeedTwentySecondsOfWindow()
+    {
+        UiFixture f;
+        startPlaying(f, station(QStringLiteral("h"), QStringLiteral("http://127.0.0.1:9/live.m3u8")));
+        f.engine->emitDuration(15s);
+        f.engine->emitPosition(15s);
+        QVERIFY(f.ui->load(QStringLiteral("NowPlayingScreen")));
+        QQuickItem *back = f.ui->item(QStringLiteral("dvrBack"));
+        QVERIFY(QmlHarness::isShown(back));
+        QVERIFY(!back->isEnabled());
+
+        f.engine->emitDuration(20s);
+        f.ui->settle();
+        QVERIFY(back->isEnabled());
+        QVERIFY(f.ui->click(back));
+        QVERIFY(f.engine->calls().contains(QStringLiteral("seek 0")));
+    }
+
+    void skipButtonsFollowTheContext()
+    {
+        UiFixture f;
+        const RadioStation a = station(QStringLiteral("a"));
+        startPlaying(f, a, QList<RadioStation>{a});
+        QVERIFY(f.ui->load(QStringLiteral("NowPlayingScreen")));
+        QVERIFY(!f.ui->item(QStringLiteral("previousStation"))->isEnabled());
+        QVERIFY(!f.ui->item(QStringLiteral("nextStation"))->isEnabled());
+        QVERIFY(!QmlHarness::isShown(f.ui->item(QStringLiteral("dvrBack"))));
+    }
+
+    void theUpdateOverlayGoesAfterCheckAgain()
+    {
+        UiFixture f;
+        serveConfig(f, "{'schemaVersion':1,'version':{'minimum':'99.0','message':'Please update now.'}}");
+        QVERIFY(f.ui->load(QStringLiteral("UpdateRequiredOverlay")));
+        QCOMPARE(f.ui->item(QStringLiteral("updateRequiredMessage"))->property("text").toString(),
+                 QStringLiteral("Please update now."));
+        QVERIFY(f.ui->item(QStringLiteral("updateRequiredDownload"))->property("text").toString().startsWith(
+            QStringLiteral("Download the latest Wavelorn from ")));
+        auto *config = f.registry->read(remoteConfigProvider.notifier());
+        QCOMPARE(f.ui->root()->property("visible").toBool(), true);
+
+        auto lowered = ScriptedHttpPeer::Reply::json(200, QByteArrayLiteral("{\"schemaVersion\":1,\"version\":{\"minimum\":\"0.0.1\"}}"));
+        lowered.delayMs = 300; // still pending at the second press
+        f.service.route("GET", QStringLiteral("/api/config"), lowered);
+        f.service.clearRequests();
+        QVERIFY(f.ui->click(QStringLiteral("checkAgainButton")));
+        QVERIFY(f.ui->click(QStringLiteral("checkAgainButton")));
+        QTRY_VERIFY(!config->isRefreshing());
+        f.ui->settle();
+        QCOMPARE(f.service.requestsTo(QStringLiteral("/api/config")).size(), 1);
+        QCOMPARE(f.registry->read(updateSeverityProvider), UpdateSeverity::None);
+    }
+};
+
+QTEST_MAIN(TestPlayerUi)
+#include "tst_player_ui.moc"
