@@ -1,6 +1,7 @@
 #include "qml_harness.h"
 
 #include "core/qml_registry.h"
+#include "theme/style/neu_style.h"
 
 #include <QQmlComponent>
 #include <QtQml/qqml.h>
@@ -11,6 +12,7 @@ namespace wavelorn::testing {
 QmlHarness::QmlHarness(Registry &registry, QSize size)
     : m_engine(std::make_unique<QQmlEngine>()), m_window(std::make_unique<QQuickWindow>())
 {
+    selectNeuStyle();
     m_engine->addImportPath(QStringLiteral("qrc:/"));
     attachRegistry(*m_engine, registry);
     QObject::connect(m_engine.get(), &QQmlEngine::warnings, m_engine.get(), [this](const QList<QQmlError> &errors) {

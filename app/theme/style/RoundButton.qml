@@ -1,0 +1,54 @@
+import QtQuick
+import QtQuick.Controls.impl
+import QtQuick.Templates as T
+import Wavelorn.App
+
+// The floating button: accent, ink outline, corners radiusLarge. flat: a bare ink icon.
+T.RoundButton {
+    id: control
+
+    readonly property var nt: NeuSurface.onAccent ? Neu.accentTheme : Neu.theme
+    readonly property color foreground: flat ? nt.iconButtonColor : nt.fabIcon
+
+    implicitWidth: Math.max(implicitBackgroundWidth + leftInset + rightInset,
+                            implicitContentWidth + leftPadding + rightPadding)
+    implicitHeight: Math.max(implicitBackgroundHeight + topInset + bottomInset,
+                             implicitContentHeight + topPadding + bottomPadding)
+
+    padding: 8
+    spacing: 6
+    radius: nt.fabRadius
+    opacity: enabled ? 1 : 0.45
+    font.pixelSize: 22
+    font.weight: nt.buttonTextWeight
+
+    icon.width: 24
+    icon.height: 24
+    icon.color: foreground
+
+    contentItem: IconLabel {
+        spacing: control.spacing
+        mirrored: control.mirrored
+        display: control.display
+        icon: control.icon
+        text: control.text
+        font: control.font
+        color: control.foreground
+    }
+
+    background: Rectangle {
+        implicitWidth: 56
+        implicitHeight: 56
+        radius: control.radius
+        color: control.flat ? "transparent" : control.nt.fabFill
+        border.width: control.flat ? 0 : control.nt.outlineWidth
+        border.color: control.nt.fabOutline
+
+        Rectangle {
+            anchors.fill: parent
+            radius: parent.radius
+            color: control.down ? control.nt.tabPressedOverlay : control.nt.tabHoverOverlay
+            visible: control.down || control.hovered
+        }
+    }
+}
