@@ -19,7 +19,7 @@ namespace wavelorn::devservice {
 namespace {
 
 // hlsStart has 40 s; a station that is slow to answer still gets its answer in.
-constexpr auto kStartWait = std::chrono::seconds(25);
+constexpr auto kStartWait = std::chrono::seconds(35);
 constexpr int kMaxPrefetch = 10;
 
 std::string stringField(const QJsonObject &body, const char *name)

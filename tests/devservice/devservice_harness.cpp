@@ -52,7 +52,8 @@ bool DevService::start()
                      QStringLiteral("--data-dir"),   dataDir(),                QStringLiteral("--admin-token-file"),
                      tokenFile};
     args += m_arguments;
-    m_process.start(QStringLiteral(WAVELORN_DEVSERVICE_BIN), args);
+    // WAVELORN_DEVSERVICE_BIN runs another build of the service (a sanitizer build, say).
+    m_process.start(qEnvironmentVariable("WAVELORN_DEVSERVICE_BIN", QStringLiteral(WAVELORN_DEVSERVICE_BIN)), args);
     if (!m_process.waitForStarted(10000))
         return false;
     // Generating the catalogue on first start takes a moment, more under sanitizers.

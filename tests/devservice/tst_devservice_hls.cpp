@@ -88,6 +88,15 @@ class TestDevServiceHls : public QObject
         return {};
     }
 
+    bool isReady(const QString &url)
+    {
+        const HttpResponse r = service().get(QStringLiteral("/_dev/hls"), HttpHeaders{{"X-Admin-Token", service().adminToken()}});
+        for (const QJsonValue &entry : jsonArray(r))
+            if (entry[QStringLiteral("url")].toString() == url && entry[QStringLiteral("ready")].toBool())
+                return true;
+        return false;
+    }
+
     HttpResponse kill(const QString &key, const QString &mode)
     {
         return post(QStringLiteral("/_dev/hls/kill"), {{QStringLiteral("stationKey"), key}, {QStringLiteral("mode"), mode}},
@@ -106,6 +115,12 @@ private Q_SLOTS:
             m_address[id] = jsonObject(service().get(QStringLiteral("/api/radio/stations/") + id))[QStringLiteral("url")].toString();
         for (const QString &id : {kMelody, kChimes, kSurf})
             QTRY_VERIFY_WITH_TIMEOUT(mountIsLive(service(), QUrl(m_address[id])), 20000);
+        // The first pipeline loads the plugins, which is slow under sanitizers: not in any test's time.
+        QCOMPARE(post(QStringLiteral("/api/radio/hls/prefetch"), {{QStringLiteral("urls"), QJsonArray{m_address[kMelody]}}},
+                      bearer(m_token))
+                     .status,
+                 200);
+        QTRY_VERIFY_WITH_TIMEOUT(isReady(m_address[kMelody]), 90000);
     }
 
     void cleanupTestCase()
