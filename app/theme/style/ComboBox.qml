@@ -23,10 +23,8 @@ T.ComboBox {
     font.weight: nt.bodyWeight
 
     delegate: ItemDelegate {
-        required property var model
-        required property int index
         width: ListView.view.width
-        text: model[control.textRole]
+        text: control.textRole ? (Array.isArray(control.model) ? modelData[control.textRole] : model[control.textRole]) : modelData
         font.weight: control.currentIndex === index ? Neu.theme.titleWeight : Neu.theme.bodyWeight
         highlighted: control.highlightedIndex === index
         hoverEnabled: control.hoverEnabled
