@@ -134,7 +134,7 @@ QCoro::Task<std::optional<QList<Koru *>>> discover(DiscoverOptions options)
         co_return std::nullopt;
     try {
         Koru &speaker = Koru::forAddress(ip);
-        QList<Koru *> zones = co_await visibleZones(speaker);
+        QList<Koru *> zones = co_await speaker.visibleZones();
         co_return zones;
     } catch (const std::exception &error) {
         qCWarning(lcKoru).noquote() << "Speaker" << ip << "answered the search but not its zones:" << error.what();

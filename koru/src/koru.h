@@ -6,10 +6,13 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 namespace koru {
 
 class MusicLibrary;
+class ZoneGroup;
+class ZoneGroupState;
 
 // One speaker, by IPv4 address. There is exactly one object per address for the whole process
 // (forAddress), so identity and equality of speakers are those of the object. Not thread-safe:
@@ -82,6 +85,16 @@ public:
     void setHasSatellites(bool value) { m_hasSatellites = value; }
     // No household ids here: every speaker shares the zone-group state "default".
     QString householdId() const { return QStringLiteral("default"); }
+
+    // Grouping, from the household's zone-group state (zone_group_state.cpp). All but
+    // zoneGroupState() poll first, so they throw when the speaker cannot be asked.
+    ZoneGroupState &zoneGroupState() const;
+    QCoro::Task<QList<Koru *>> visibleZones();
+    QCoro::Task<bool> isVisible();
+    QCoro::Task<QList<ZoneGroup>> allGroups();
+    // The group that holds this speaker, or nothing.
+    QCoro::Task<std::optional<ZoneGroup>> group();
+    QCoro::Task<QString> playerName();
 
     // Speaker operations (InstanceID 0). Each throws on failure: TimeoutError, NetworkError,
     // HttpError, KoruUPnPException or UnknownKoruException.

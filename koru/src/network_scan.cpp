@@ -80,7 +80,7 @@ QCoro::Task<bool> isSonos(QString ip)
 {
     try {
         Koru &speaker = Koru::forAddress(ip);
-        const QList<Koru *> zones = co_await visibleZones(speaker);
+        const QList<Koru *> zones = co_await speaker.visibleZones();
         co_return zones.contains(&speaker);
     } catch (const std::exception &error) {
         qCDebug(lcKoru).noquote() << ip << "has the speaker port open but is no speaker:" << error.what();
@@ -162,7 +162,7 @@ QCoro::Task<std::optional<QList<Koru *>>> scanNetwork(int threads, double timeou
     for (const QString &ip : std::as_const(run->found)) {
         try {
             Koru &speaker = Koru::forAddress(ip);
-            const QList<Koru *> zones = co_await visibleZones(speaker);
+            const QList<Koru *> zones = co_await speaker.visibleZones();
             for (Koru *zone : zones) {
                 if (!result.contains(zone))
                     result.append(zone);

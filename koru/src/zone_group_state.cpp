@@ -254,34 +254,33 @@ Koru *ZoneGroupState::parseZoneGroupMember(const XmlElement &member)
     return speaker;
 }
 
-ZoneGroupState &zoneGroupState(const Koru &speaker)
-{
-    return ZoneGroupState::forHousehold(speaker.householdId());
-}
+namespace {
 
-QCoro::Task<QList<Koru *>> visibleZones(Koru &speaker)
+// The questions are free coroutines that the members hand out: as member coroutines of Koru
+// (g++ 12) they gave empty results when they ended without suspending, on a fresh cache.
+QCoro::Task<QList<Koru *>> visibleZonesOf(Koru &speaker)
 {
-    ZoneGroupState &state = zoneGroupState(speaker);
+    ZoneGroupState &state = speaker.zoneGroupState();
     co_await state.poll(speaker);
     co_return state.visibleZones();
 }
 
-QCoro::Task<bool> isVisible(Koru &speaker)
+QCoro::Task<bool> isVisibleOf(Koru &speaker)
 {
-    const QList<Koru *> zones = co_await visibleZones(speaker);
+    const QList<Koru *> zones = co_await visibleZonesOf(speaker);
     co_return zones.contains(&speaker);
 }
 
-QCoro::Task<QList<ZoneGroup>> allGroups(Koru &speaker)
+QCoro::Task<QList<ZoneGroup>> allGroupsOf(Koru &speaker)
 {
-    ZoneGroupState &state = zoneGroupState(speaker);
+    ZoneGroupState &state = speaker.zoneGroupState();
     co_await state.poll(speaker);
     co_return state.groups();
 }
 
-QCoro::Task<std::optional<ZoneGroup>> group(Koru &speaker)
+QCoro::Task<std::optional<ZoneGroup>> groupOf(Koru &speaker)
 {
-    const QList<ZoneGroup> groups = co_await allGroups(speaker);
+    const QList<ZoneGroup> groups = co_await allGroupsOf(speaker);
     for (const ZoneGroup &candidate : groups) {
         if (candidate.contains(&speaker))
             co_return candidate;
@@ -289,11 +288,43 @@ QCoro::Task<std::optional<ZoneGroup>> group(Koru &speaker)
     co_return std::nullopt;
 }
 
-QCoro::Task<QString> playerName(Koru &speaker)
+QCoro::Task<QString> playerNameOf(Koru &speaker)
 {
-    ZoneGroupState &state = zoneGroupState(speaker);
+    ZoneGroupState &state = speaker.zoneGroupState();
     co_await state.poll(speaker);
     co_return speaker.playerNameAttribute();
+}
+
+} // namespace
+
+ZoneGroupState &Koru::zoneGroupState() const
+{
+    return ZoneGroupState::forHousehold(householdId());
+}
+
+QCoro::Task<QList<Koru *>> Koru::visibleZones()
+{
+    return visibleZonesOf(*this);
+}
+
+QCoro::Task<bool> Koru::isVisible()
+{
+    return isVisibleOf(*this);
+}
+
+QCoro::Task<QList<ZoneGroup>> Koru::allGroups()
+{
+    return allGroupsOf(*this);
+}
+
+QCoro::Task<std::optional<ZoneGroup>> Koru::group()
+{
+    return groupOf(*this);
+}
+
+QCoro::Task<QString> Koru::playerName()
+{
+    return playerNameOf(*this);
 }
 
 } // namespace koru

@@ -67,18 +67,4 @@ private:
     int m_updateCount = 0;
 };
 
-// The zone-group questions one asks of a speaker. Each but zoneGroupState() polls first and
-// so throws when the speaker cannot be asked.
-
-ZoneGroupState &zoneGroupState(const Koru &speaker);
-// A copy of the visible zones.
-QCoro::Task<QList<Koru *>> visibleZones(Koru &speaker);
-QCoro::Task<bool> isVisible(Koru &speaker);
-// A copy of the groups.
-QCoro::Task<QList<ZoneGroup>> allGroups(Koru &speaker);
-// The group that holds this speaker, or nothing.
-QCoro::Task<std::optional<ZoneGroup>> group(Koru &speaker);
-// The speaker's room name.
-QCoro::Task<QString> playerName(Koru &speaker);
-
 } // namespace koru

@@ -33,7 +33,7 @@ void printSpeakers(const QList<Koru *> &speakers, QTextStream &out)
 {
     for (Koru *speaker : byAddress(speakers)) {
         QString groupId;
-        for (const ZoneGroup &group : zoneGroupState(*speaker).groups()) {
+        for (const ZoneGroup &group : speaker->zoneGroupState().groups()) {
             if (group.contains(speaker))
                 groupId = group.uid();
         }
@@ -90,8 +90,8 @@ QString field(const Results &results, const char *name)
 
 QCoro::Task<int> info(Koru &speaker, QTextStream &out)
 {
-    const QString name = co_await playerName(speaker);
-    const std::optional<ZoneGroup> group = co_await koru::group(speaker);
+    const QString name = co_await speaker.playerName();
+    const std::optional<ZoneGroup> group = co_await speaker.group();
     const Results transport = co_await speaker.getCurrentTransportInfo();
     const Results track = co_await speaker.getCurrentTrackInfo();
     out << "name: " << name << '\n';
@@ -165,7 +165,7 @@ QCoro::Task<int> run(SpeakerCommand command, QTextStream &out, QTextStream &err)
             }
             speaker = zones->first();
         }
-        const QList<ZoneGroup> groups = co_await allGroups(*speaker);
+        const QList<ZoneGroup> groups = co_await speaker->allGroups();
         printGroups(groups, out);
         co_return Success;
     }

@@ -55,7 +55,7 @@ QStringList scanned(const ScanAddresses &addresses)
 // Installs virtual time for one test and forgets the cached zone-group state.
 struct VirtualTime
 {
-    VirtualTime() : previous(setTimers(&time)) { zoneGroupState(Koru::forAddress(QStringLiteral("127.0.0.1"))).clearZoneGroups(); }
+    VirtualTime() : previous(setTimers(&time)) { Koru::forAddress(QStringLiteral("127.0.0.1")).zoneGroupState().clearZoneGroups(); }
     ~VirtualTime() { setTimers(previous); }
     ManualTimers time;
     Timers *previous;
@@ -342,7 +342,7 @@ private Q_SLOTS:
         const auto zones = await(scanNetwork(64, 1.0, options));
         QVERIFY(zones);
         QCOMPARE(ips(*zones), QStringList{u"127.0.9.2"_s}); // the invisible member is left out
-        QCOMPARE(await(playerName(Koru::forAddress(QStringLiteral("127.0.9.2")))), QStringLiteral("Loft"));
+        QCOMPARE(await(Koru::forAddress(QStringLiteral("127.0.9.2")).playerName()), QStringLiteral("Loft"));
     }
 
     // The first speaker found stops the other chunks before their next address.

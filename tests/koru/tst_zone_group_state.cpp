@@ -297,24 +297,24 @@ private Q_SLOTS:
     void pollAsksAtMostOncePerFiveSeconds()
     {
         SpeakerFixture f;
-        QCOMPARE(await(playerName(f.kitchen)), QStringLiteral("Kitchen"));
+        QCOMPARE(await(f.kitchen.playerName()), QStringLiteral("Kitchen"));
         QCOMPARE(f.polls(), 1);
 
         f.device.setZoneGroupState(kitchenAndHall(QStringLiteral("Cuisine")));
         f.time.advance(4999ms);
-        QCOMPARE(await(playerName(f.kitchen)), QStringLiteral("Kitchen"));
-        const auto kitchenGroup = await(group(f.kitchen));
+        QCOMPARE(await(f.kitchen.playerName()), QStringLiteral("Kitchen"));
+        const auto kitchenGroup = await(f.kitchen.group());
         QVERIFY(kitchenGroup);
         QCOMPARE(kitchenGroup->uid(), QStringLiteral("RINCON_K:3"));
         QCOMPARE(ips(kitchenGroup->members()), QStringList{u"127.0.9.20"_s});
-        QVERIFY(await(isVisible(f.kitchen)));
-        QCOMPARE(await(allGroups(f.kitchen)).size(), 2);
+        QVERIFY(await(f.kitchen.isVisible()));
+        QCOMPARE(await(f.kitchen.allGroups()).size(), 2);
         // Groups come in the order of the normalised payload: by coordinator.
-        QCOMPARE(ips(await(visibleZones(f.kitchen))), (QStringList{u"127.0.9.21"_s, u"127.0.9.20"_s}));
+        QCOMPARE(ips(await(f.kitchen.visibleZones())), (QStringList{u"127.0.9.21"_s, u"127.0.9.20"_s}));
         QCOMPARE(f.polls(), 1);
 
         f.time.advance(1ms);
-        QCOMPARE(await(playerName(f.kitchen)), QStringLiteral("Cuisine"));
+        QCOMPARE(await(f.kitchen.playerName()), QStringLiteral("Cuisine"));
         QCOMPARE(f.polls(), 2);
         const auto &request = f.device.requestsFor(QStringLiteral("GetZoneGroupState")).first();
         QCOMPARE(request.path, QByteArray("/ZoneGroupTopology/Control"));
@@ -326,8 +326,8 @@ private Q_SLOTS:
         f.device.setZoneGroupState(zoneGroupStatePayload(
             {{QStringLiteral("RINCON_H:1"), QStringLiteral("RINCON_H"),
               {{QStringLiteral("RINCON_H"), QStringLiteral("127.0.9.21"), QStringLiteral("Hall")}}}}));
-        QCOMPARE(await(group(f.kitchen)), std::nullopt);
-        QVERIFY(!await(isVisible(f.kitchen)));
+        QCOMPARE(await(f.kitchen.group()), std::nullopt);
+        QVERIFY(!await(f.kitchen.isVisible()));
     }
 
     void pollFailures_data()
@@ -353,7 +353,7 @@ private Q_SLOTS:
         QFETCH(QString, failure);
         SpeakerFixture f;
         f.device.script(QStringLiteral("GetZoneGroupState"), reply);
-        auto outcome = start(visibleZones(f.kitchen));
+        auto outcome = start(f.kitchen.visibleZones());
         QVERIFY(QTest::qWaitFor([&]() { return outcome->done; }, 10000));
         QCOMPARE(failureKind(outcome->error), failure);
         if (!outcome->error)
@@ -361,7 +361,7 @@ private Q_SLOTS:
         // Nothing was cached: the next question asks again.
         f.device.unscript(QStringLiteral("GetZoneGroupState"));
         const int polls = f.polls();
-        QCOMPARE(await(playerName(f.kitchen)), QStringLiteral("Kitchen"));
+        QCOMPARE(await(f.kitchen.playerName()), QStringLiteral("Kitchen"));
         QCOMPARE(f.polls(), polls + 1);
     }
 
@@ -369,7 +369,7 @@ private Q_SLOTS:
     {
         SpeakerFixture f;
         f.device.script(QStringLiteral("GetZoneGroupState"), ScriptedSpeaker::Reply::stall());
-        auto outcome = start(playerName(f.kitchen));
+        auto outcome = start(f.kitchen.playerName());
         QVERIFY(QTest::qWaitFor([&]() { return f.polls() == 1; }, 5000));
         f.time.advance(19999ms);
         QTest::qWait(20);
