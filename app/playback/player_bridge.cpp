@@ -121,6 +121,20 @@ void PlayerBridge::dvrNudge(int seconds)
         m_player->dvrNudge(seconds);
 }
 
+qint64 PlayerBridge::seekByTarget(qint64 positionMs, qint64 durationMs, int seconds)
+{
+    qint64 target = std::max<qint64>(0, std::max<qint64>(0, positionMs) + qint64(seconds) * 1000);
+    if (durationMs >= 0)
+        target = std::min(target, durationMs);
+    return target;
+}
+
+void PlayerBridge::seekBy(int seconds)
+{
+    if (m_player)
+        m_player->seek(std::chrono::milliseconds(seekByTarget(state().positionMs(), state().durationMs(), seconds)));
+}
+
 QList<RadioStation> PlayerBridge::stationsFrom(const QVariantList &list)
 {
     QList<RadioStation> stations;

@@ -52,6 +52,9 @@ public:
     Q_INVOKABLE void skipToPrevious();
     Q_INVOKABLE void seek(qint64 positionMs);
     Q_INVOKABLE void dvrNudge(int seconds);
+    // On-demand jumps: never before 0, never past the duration when it is known.
+    Q_INVOKABLE void seekBy(int seconds);
+    static qint64 seekByTarget(qint64 positionMs, qint64 durationMs, int seconds);
 
     static QList<RadioStation> stationsFrom(const QVariantList &list);
     static QVariantList toVariantList(const QList<RadioStation> &stations);

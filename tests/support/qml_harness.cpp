@@ -69,7 +69,7 @@ QQuickItem *QmlHarness::adopt(QObject *created)
     m_root = item;
     item->setParentItem(m_window->contentItem());
     item->setParent(m_window->contentItem());
-    item->setSize(m_window->contentItem()->size());
+    item->setSize(QSizeF(m_window->size()));
     settle();
     return item;
 }

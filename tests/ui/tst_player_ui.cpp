@@ -1,6 +1,7 @@
 #include "config_fixture.h"
 #include "playback/audio_notifier.h"
 #include "playback/playback_format.h"
+#include "playback/player_bridge.h"
 
 #include <QTest>
 
@@ -56,6 +57,26 @@ private Q_SLOTS:
         s.bitrate = 128;
         s.codec = QStringLiteral("MP3");
         QCOMPARE(PlaybackFormat::technicalLine(s), QStringLiteral("MP3 · 128 kbps"));
+    }
+
+    void onDemandJumpsStayInsideTheItem_data()
+    {
+        QTest::addColumn<qint64>("position");
+        QTest::addColumn<qint64>("duration");
+        QTest::addColumn<int>("seconds");
+        QTest::addColumn<qint64>("target");
+        QTest::newRow("back 30 at 0:10") << qint64(10000) << qint64(3600000) << -30 << qint64(0);
+        QTest::newRow("forward 30 at 59:50 of 60:00") << qint64(3590000) << qint64(3600000) << 30 << qint64(3600000);
+        QTest::newRow("forward, duration unknown") << qint64(5000) << qint64(-1) << 30 << qint64(35000);
+        QTest::newRow("position unknown") << qint64(-1) << qint64(-1) << 30 << qint64(30000);
+    }
+    void onDemandJumpsStayInsideTheItem()
+    {
+        QFETCH(qint64, position);
+        QFETCH(qint64, duration);
+        QFETCH(int, seconds);
+        QFETCH(qint64, target);
+        QCOMPARE(PlayerBridge::seekByTarget(position, duration, seconds), target);
     }
 
     void playerBarTakesNoSpaceUntilSomethingLoadsThenShowsTheCountry()
