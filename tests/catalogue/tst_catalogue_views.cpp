@@ -117,7 +117,7 @@ private Q_SLOTS:
         QCOMPARE(target->title, expected->title);
         QCOMPARE(target->trail, expected->trail);
         // What QML gets: the same, as PlaceScreen's properties.
-        const QVariantMap properties = PlacesBridge::targetFor(station);
+        const QVariantMap properties = PlacesBridge::openFor(station);
         QCOMPARE(properties.value(QStringLiteral("place")).value<PlaceRef>(), expected->place);
         QCOMPARE(properties.value(QStringLiteral("trail")).toStringList(), expected->trail);
     }

@@ -58,23 +58,29 @@ ColumnLayout {
         }
     }
 
+    // A region's body holds rows like this one: it is loaded by its file, as a type it would
+    // make the two files depend on each other.
     Loader {
-        objectName: "placeChildBody"
+        objectName: "placeChildRegion"
         Layout.fillWidth: true
-        active: root.expanded
+        active: root.expanded && root.isRegion
         visible: active
-        sourceComponent: root.isRegion ? regionBody : cityStations
-    }
-
-    Component {
-        id: regionBody
-        RegionBody {
-            place: root.place
-            title: root.name
-            trail: root.level.levelTrail
-            indent: root.indent + 20
+        onActiveChanged: {
+            if (active)
+                setSource("RegionBody.qml", {place: root.place, title: root.name, trail: root.level.levelTrail,
+                                             indent: root.indent + 20})
+            else
+                source = ""
         }
     }
+    Loader {
+        objectName: "placeChildCity"
+        Layout.fillWidth: true
+        active: root.expanded && !root.isRegion
+        visible: active
+        sourceComponent: cityStations
+    }
+
     Component {
         id: cityStations
         InlineStations {

@@ -19,7 +19,7 @@ ColumnLayout {
         onClicked: Router.push("StationCollectionScreen", root.level.allStations)
         contentItem: RowLayout {
             spacing: 8
-            Label { text: "📻" }
+            Label { text: "♫" }
             Label {
                 objectName: "placeAllStationsLabel"
                 Layout.fillWidth: true

@@ -8,7 +8,6 @@ import Wavelorn.App
 Page {
     id: root
     property var place
-    property string title
     // Names of the enclosing places, nearest first.
     property var trail: []
     // The route this screen was opened by, if any.
@@ -17,22 +16,22 @@ Page {
     objectName: "placeScreen"
 
     PlaceLevelModel {
-        id: level
+        id: levelModel
         place: root.place
         title: root.title
         trail: root.trail
     }
 
     header: ScreenBar {
-        visible: level.body !== "flat"
-        title: level.screenTitle
-        subtitle: level.subtitle
+        visible: levelModel.body !== "flat"
+        title: levelModel.screenTitle
+        subtitle: levelModel.subtitle
     }
 
     BusyIndicator {
         objectName: "placeProgress"
         anchors.centerIn: parent
-        visible: level.body === "loading"
+        visible: levelModel.body === "loading"
         running: visible
     }
     Label {
@@ -41,14 +40,14 @@ Page {
         width: parent.width - 32
         horizontalAlignment: Text.AlignHCenter
         wrapMode: Text.Wrap
-        visible: level.body === "error"
-        text: StationText.errorLine(level.errorText)
+        visible: levelModel.body === "error"
+        text: StationText.errorLine(levelModel.errorText)
     }
 
     ColumnLayout {
         anchors.fill: parent
         spacing: 0
-        visible: level.body === "tree"
+        visible: levelModel.body === "tree"
 
         Flickable {
             id: flick
@@ -63,8 +62,8 @@ Page {
             Loader {
                 id: rows
                 width: flick.width
-                active: level.body === "tree"
-                sourceComponent: PlaceLevelRows { level: level }
+                active: levelModel.body === "tree"
+                sourceComponent: PlaceLevelRows { level: levelModel }
             }
         }
         PlayerBar {
@@ -75,13 +74,13 @@ Page {
     Loader {
         objectName: "placeFlat"
         anchors.fill: parent
-        active: level.body === "flat"
+        active: levelModel.body === "flat"
         sourceComponent: StationCollectionScreen {
-            title: level.flat.title
-            subtitle: level.flat.subtitle
-            omit: level.flat.omit
-            listKind: level.flat.listKind
-            listPlace: level.flat.listPlace
+            title: levelModel.flat.title
+            subtitle: levelModel.flat.subtitle
+            omit: levelModel.flat.omit
+            listKind: levelModel.flat.listKind
+            listPlace: levelModel.flat.listPlace
         }
     }
 }

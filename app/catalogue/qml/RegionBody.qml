@@ -15,7 +15,7 @@ ColumnLayout {
     spacing: 0
 
     PlaceLevelModel {
-        id: level
+        id: levelModel
         nested: true
         place: root.place
         title: root.title
@@ -27,34 +27,34 @@ ColumnLayout {
         Layout.leftMargin: root.indent
         Layout.preferredWidth: 24
         Layout.preferredHeight: 24
-        visible: level.body === "loading"
+        visible: levelModel.body === "loading"
         running: visible
     }
     Label {
         objectName: "regionError"
         Layout.leftMargin: 12 + root.indent
         Layout.fillWidth: true
-        visible: level.body === "error"
+        visible: levelModel.body === "error"
         wrapMode: Text.Wrap
-        text: StationText.errorLine(level.errorText)
+        text: StationText.errorLine(levelModel.errorText)
         color: Neu.error
     }
     Loader {
         Layout.fillWidth: true
-        active: level.body === "tree"
+        active: levelModel.body === "tree"
         visible: active
         sourceComponent: PlaceLevelRows {
-            level: level
+            level: levelModel
             indent: root.indent
         }
     }
     Loader {
         Layout.fillWidth: true
-        active: level.body === "flat"
+        active: levelModel.body === "flat"
         visible: active
         sourceComponent: InlineStations {
             place: root.place
-            omit: level.levelTrail
+            omit: levelModel.levelTrail
             indent: root.indent
         }
     }

@@ -6,7 +6,6 @@ import Wavelorn.App
 // A flat, paged list of stations under a title: a tag, a country by name, or a place.
 Page {
     id: root
-    property string title
     property string subtitle
     // Place names the rows' second lines leave out; null shows each station's country.
     property var omit: null

@@ -37,7 +37,7 @@ Rectangle {
         objectName: "stationFaviconFallback"
         anchors.centerIn: parent
         visible: !root.showsImage
-        text: "📻"
+        text: "♫"
         font.pixelSize: Math.round(root.size * 0.6)
     }
 }

@@ -56,7 +56,11 @@ ColumnLayout {
                 MouseArea {
                     anchors.fill: parent
                     cursorShape: Qt.PointingHandCursor
-                    onClicked: Places.openFor(root.station)
+                    onClicked: {
+                        const target = Places.openFor(root.station)
+                        if (target.place !== undefined)
+                            Router.push("PlaceScreen", target)
+                    }
                 }
             }
             Label {
