@@ -23,7 +23,8 @@ private Q_SLOTS:
         for (int i = 0; i < 3; ++i) {
             QQuickItem *tab = firstItem(f, QStringLiteral("browseTab_%1").arg(i));
             QVERIFY(tab);
-            QVERIFY2(qAbs(tab->width() - bar->width() / 3) < 1.5, qPrintable(QString::number(tab->width())));
+            const qreal share = (bar->property("availableWidth").toReal() - 2 * bar->property("spacing").toReal()) / 3;
+            QVERIFY2(qAbs(tab->width() - share) < 1.5, qPrintable(QString::number(tab->width())));
         }
         QTRY_COMPARE(shownItems(f, QStringLiteral("stationTile")).size(), 3);
         QCOMPARE(firstItem(f, QStringLiteral("browseTab_2"))->property("text").toString(), QStringLiteral("Jazz and more jazz"));
