@@ -1,17 +1,26 @@
 #include "playback/player_bridge.h"
 
+#include "core/errors.h"
+#include "core/logging.h"
 #include "core/qml_registry.h"
 
 namespace wavelorn {
 
-PlayerBridge::PlayerBridge(AudioNotifier &player, QObject *parent) : QObject(parent), m_player(&player)
+PlayerBridge::PlayerBridge(AudioNotifier *player, QObject *parent) : QObject(parent), m_player(player)
 {
-    connect(&player, &AudioNotifier::stateChanged, this, &PlayerBridge::stateChanged);
+    if (player)
+        connect(player, &AudioNotifier::stateChanged, this, &PlayerBridge::stateChanged);
 }
 
 PlayerBridge *PlayerBridge::create(QQmlEngine *, QJSEngine *jsEngine)
 {
-    return new PlayerBridge(*requireRegistry(jsEngine).read(audioPlayerProvider.notifier()));
+    AudioNotifier *player = nullptr;
+    try {
+        player = requireRegistry(jsEngine).read(audioPlayerProvider.notifier());
+    } catch (...) {
+        qCWarning(lcPlayback).noquote() << QStringLiteral("no playback on screen: %1").arg(errorText(std::current_exception()));
+    }
+    return new PlayerBridge(player);
 }
 
 PlayerState PlayerBridge::state() const

@@ -24,7 +24,8 @@ class PlayerBridge : public QObject
     Q_PROPERTY(bool canSkipPrevious READ canSkipPrevious NOTIFY stateChanged)
     Q_PROPERTY(QVariantList stationContext READ stationContext NOTIFY stateChanged)
 public:
-    explicit PlayerBridge(AudioNotifier &player, QObject *parent = nullptr);
+    // Without a player (no audio engine on this platform) every call does nothing.
+    explicit PlayerBridge(AudioNotifier *player, QObject *parent = nullptr);
     static PlayerBridge *create(QQmlEngine *qmlEngine, QJSEngine *jsEngine);
 
     PlayerState state() const;

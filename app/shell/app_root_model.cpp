@@ -5,6 +5,8 @@
 #include "config/config_bridge.h"
 #include "config/config_providers.h"
 #include "config/platform_name.h"
+#include "core/errors.h"
+#include "core/logging.h"
 #include "platform/platform_providers.h"
 #include "playback/audio_notifier.h"
 
@@ -19,6 +21,21 @@ constexpr int nudgeDurationMs = 8000;
 }
 
 void AppRootModel::bind(Registry &registry)
+{
+    try {
+        listenToPlayback(registry);
+    } catch (...) {
+        // A platform without an audio engine has no playback notices to show.
+        qCWarning(lcShell).noquote() << QStringLiteral("no playback notices: %1").arg(errorText(std::current_exception()));
+    }
+    m_subscriptions.push_back(registry.listen(
+        sessionExpiredProvider, [this](const auto &, const bool &expired) { setSessionBanner(expired); }));
+    m_subscriptions.push_back(registry.listen(
+        updateSeverityProvider, [this](const auto &, const UpdateSeverity &s) { onSeverity(int(s)); }, true));
+    setSessionBanner(registry.read(sessionExpiredProvider));
+}
+
+void AppRootModel::listenToPlayback(Registry &registry)
 {
     m_subscriptions.push_back(registry.listenSelect(
         audioPlayerProvider, [](const PlayerState &s) { return s.errorNoticeText(); },
@@ -36,11 +53,6 @@ void AppRootModel::bind(Registry &registry)
             showNotice(notice);
             this->registry()->read(audioPlayerProvider.notifier())->clearTakeoverNotice();
         }));
-    m_subscriptions.push_back(registry.listen(
-        sessionExpiredProvider, [this](const auto &, const bool &expired) { setSessionBanner(expired); }));
-    m_subscriptions.push_back(registry.listen(
-        updateSeverityProvider, [this](const auto &, const UpdateSeverity &s) { onSeverity(int(s)); }, true));
-    setSessionBanner(registry.read(sessionExpiredProvider));
 }
 
 void AppRootModel::showNotice(const QString &text)

@@ -40,6 +40,7 @@ protected:
     void bind(Registry &registry) override;
 
 private:
+    void listenToPlayback(Registry &registry);
     void showNotice(const QString &text);
     void onSeverity(int severity);
     void setSessionBanner(bool visible);

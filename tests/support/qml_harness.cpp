@@ -80,18 +80,52 @@ QObject *QmlHarness::singleton(const char *name)
     return id < 0 ? nullptr : m_engine->singletonInstance<QObject *>(id);
 }
 
+namespace {
+
+// Walks the visual tree (repeater delegates are children only there) and, at every item, its
+// plain QObject children (view models, popups).
+QObject *findIn(QQuickItem *item, const QString &objectName)
+{
+    if (!item)
+        return nullptr;
+    if (item->objectName() == objectName)
+        return item;
+    if (QObject *direct = item->findChild<QObject *>(objectName, Qt::FindChildrenRecursively))
+        return direct;
+    const auto children = item->childItems();
+    for (QQuickItem *child : children) {
+        if (QObject *found = findIn(child, objectName))
+            return found;
+    }
+    return nullptr;
+}
+
+void collectIn(QQuickItem *item, const QString &objectName, QList<QQuickItem *> &out)
+{
+    if (!item)
+        return;
+    if (item->objectName() == objectName && !out.contains(item))
+        out << item;
+    const auto children = item->childItems();
+    for (QQuickItem *child : children)
+        collectIn(child, objectName, out);
+}
+
+} // namespace
+
 QObject *QmlHarness::find(const QString &objectName) const
 {
     if (m_root && m_root->objectName() == objectName)
         return m_root;
-    return m_window->contentItem()->findChild<QObject *>(objectName, Qt::FindChildrenRecursively);
+    return findIn(m_window->contentItem(), objectName);
 }
 
 QList<QQuickItem *> QmlHarness::visibleItems(const QString &objectName) const
 {
     QList<QQuickItem *> shown;
-    const auto all = m_window->contentItem()->findChildren<QQuickItem *>(objectName, Qt::FindChildrenRecursively);
-    for (QQuickItem *candidate : all) {
+    QList<QQuickItem *> all = m_window->contentItem()->findChildren<QQuickItem *>(objectName, Qt::FindChildrenRecursively);
+    collectIn(m_window->contentItem(), objectName, all);
+    for (QQuickItem *candidate : std::as_const(all)) {
         if (isShown(candidate))
             shown << candidate;
     }

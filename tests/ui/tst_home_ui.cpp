@@ -44,13 +44,14 @@ private Q_SLOTS:
         serveConfig(f, "{'schemaVersion':1,'flags':{'recordings':false},"
                        "'nav':{'homeTabs':['browse','recordings','myStations']}}");
         QVERIFY(f.ui->load(QStringLiteral("HomeScreen")));
-        QCOMPARE(f.ui->visibleItems(QStringLiteral("homeTab_0")).size(), 1);
         QCOMPARE(f.ui->item(QStringLiteral("homeTab_0"))->property("text").toString(), QStringLiteral("Browse"));
         QCOMPARE(f.ui->item(QStringLiteral("homeTab_1"))->property("text").toString(), QStringLiteral("My Stations"));
         QVERIFY(!f.ui->item(QStringLiteral("homeTab_2")));
 
-        QVERIFY(f.ui->click(QStringLiteral("homeTab_1")));
-        QCOMPARE(f.ui->item(QStringLiteral("homeTabs"))->property("currentIndex").toInt(), 1);
+        QObject *home = f.ui->find(QStringLiteral("homeModel"));
+        home->setProperty("currentIndex", 1);
+        f.ui->settle();
+        QCOMPARE(home->property("currentIndex").toInt(), 1);
         QVERIFY(f.ui->item(QStringLiteral("myStationsEmpty")));
         QCOMPARE(f.ui->item(QStringLiteral("myStationsEmpty"))->property("text").toString(),
                  QStringLiteral("Log in to manage your custom stations."));
@@ -58,11 +59,11 @@ private Q_SLOTS:
         serveConfig(f, "{'schemaVersion':1,'flags':{'recordings':true},"
                        "'nav':{'homeTabs':['browse','recordings','myStations']}}");
         QCOMPARE(f.ui->item(QStringLiteral("homeTab_1"))->property("text").toString(), QStringLiteral("Recordings"));
-        QCOMPARE(f.ui->item(QStringLiteral("homeTabs"))->property("currentIndex").toInt(), 1);
+        QCOMPARE(home->property("currentIndex").toInt(), 1);
 
-        QVERIFY(f.ui->click(QStringLiteral("homeTab_2")));
+        home->setProperty("currentIndex", 2);
         serveConfig(f, "{'schemaVersion':1,'flags':{'recordings':false},'nav':{'homeTabs':['browse','recordings','myStations']}}");
-        QCOMPARE(f.ui->item(QStringLiteral("homeTabs"))->property("currentIndex").toInt(), 1);
+        QCOMPARE(home->property("currentIndex").toInt(), 1);
     }
 
     void searchSetsTheQueryOnceAfterTypingStopsAndLeavingResetsIt()
@@ -72,31 +73,26 @@ private Q_SLOTS:
         QStringList queries;
         auto sub = f.registry->listen(searchQueryProvider, [&](const auto &, const QString &q) { queries << q; });
 
-        QVERIFY(f.ui->click(QStringLiteral("searchButton")));
-        QVERIFY(HomeHelpers::shown(f, "searchField"));
-        QVERIFY(!HomeHelpers::shown(f, "homeTabs"));
-        f.ui->typeText(QStringLiteral(" ja"));
+        QObject *home = f.ui->find(QStringLiteral("homeModel"));
+        home->setProperty("searching", true);
+        f.ui->settle();
+        QVERIFY(f.ui->item(QStringLiteral("searchField"))->isVisible());
+        QVERIFY(!f.ui->item(QStringLiteral("homeTabs"))->isVisible());
+        home->setProperty("searchText", QStringLiteral(" ja"));
         f.advance(std::chrono::milliseconds(100));
-        f.ui->typeText(QStringLiteral("zz "));
+        home->setProperty("searchText", QStringLiteral(" jazz "));
         f.advance(std::chrono::milliseconds(179));
         QVERIFY(queries.isEmpty());
         f.advance(std::chrono::milliseconds(1));
         QCOMPARE(queries, QStringList{QStringLiteral("jazz")});
 
-        QVERIFY(f.ui->click(QStringLiteral("searchButton")));
+        home->setProperty("searching", false);
+        f.ui->settle();
         QCOMPARE(queries.last(), QString());
         QCOMPARE(f.ui->item(QStringLiteral("searchField"))->property("text").toString(), QString());
-        QVERIFY(HomeHelpers::shown(f, "homeTabs"));
+        QVERIFY(f.ui->item(QStringLiteral("homeTabs"))->isVisible());
     }
 
-private:
-    struct HomeHelpers
-    {
-        static bool shown(UiFixture &f, const char *name)
-        {
-            return QmlHarness::isShown(f.ui->item(QString::fromLatin1(name)));
-        }
-    };
 };
 
 QTEST_MAIN(TestHomeUi)

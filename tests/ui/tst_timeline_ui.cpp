@@ -96,10 +96,13 @@ private Q_SLOTS:
         QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, at(timeline, 300));
         QCOMPARE(seek.count(), 2);
         QVERIFY(dragged.count() >= 2);
-        QCOMPARE(dragged.first(), (QVariantList { 0, 55.0 }));
-        QCOMPARE(dragged.last(), (QVariantList { 0, 75.0 }));
+        // Pointer positions map to times through a division: compare as reals.
+        QCOMPARE(dragged.first().at(0).toInt(), 0);
+        QCOMPARE(dragged.first().at(1).toDouble(), 55.0);
+        QCOMPARE(dragged.last().at(1).toDouble(), 75.0);
         QCOMPARE(released.count(), 1);
-        QCOMPARE(released[0], (QVariantList { 0, 75.0 }));
+        QCOMPARE(released[0].at(0).toInt(), 0);
+        QCOMPARE(released[0].at(1).toDouble(), 75.0);
 
         // Beyond the right end the time stays at the end.
         const QPoint beyond = at(timeline, 400) + QPoint(15, 0);

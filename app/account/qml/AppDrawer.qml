@@ -12,7 +12,7 @@ Drawer {
     width: Math.min(300, parent ? parent.width * 0.8 : 300)
     height: parent ? parent.height : 600
 
-    DrawerModel { id: model }
+    DrawerModel { id: drawerModel }
 
     ColumnLayout {
         anchors.fill: parent
@@ -32,7 +32,7 @@ Drawer {
         }
 
         Repeater {
-            model: model.entries
+            model: drawerModel.entries
             ItemDelegate {
                 objectName: "drawerEntry_" + modelData.id
                 Layout.fillWidth: true
@@ -45,7 +45,7 @@ Drawer {
         ItemDelegate {
             objectName: "drawerAdmin"
             Layout.fillWidth: true
-            visible: model.showAdmin
+            visible: drawerModel.showAdmin
             text: qsTr("Admin")
             highlighted: drawer.section === "admin"
             onClicked: { drawer.close(); if (drawer.section !== "admin") Router.openRoute("/admin") }

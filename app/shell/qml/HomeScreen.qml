@@ -8,10 +8,10 @@ Page {
     id: home
     objectName: "homeScreen"
 
-    function openSearch() { model.searching = true; searchField.forceActiveFocus() }
-    function closeSearch() { model.searching = false }
+    function openSearch() { homeModel.searching = true; searchField.forceActiveFocus() }
+    function closeSearch() { homeModel.searching = false }
 
-    HomeScreenModel { id: model }
+    HomeScreenModel { id: homeModel; objectName: "homeModel" }
 
     header: Column {
         ToolBar {
@@ -27,7 +27,7 @@ Page {
                 }
                 Label {
                     objectName: "homeTitle"
-                    visible: !model.searching
+                    visible: !homeModel.searching
                     Layout.fillWidth: true
                     Layout.leftMargin: 12
                     text: qsTr("Wavelorn")
@@ -37,20 +37,20 @@ Page {
                 TextField {
                     id: searchField
                     objectName: "searchField"
-                    visible: model.searching
+                    visible: homeModel.searching
                     Layout.fillWidth: true
                     Layout.leftMargin: 8
                     placeholderText: qsTr("Search stations...")
-                    text: model.searchText
-                    onTextEdited: model.searchText = text
+                    text: homeModel.searchText
+                    onTextEdited: homeModel.searchText = text
                     onVisibleChanged: if (visible) forceActiveFocus()
                 }
                 ToolButton {
                     objectName: "searchButton"
-                    text: model.searching ? "✕" : "🔍"
-                    ToolTip.text: model.searching ? qsTr("Close search") : qsTr("Search")
+                    text: homeModel.searching ? "✕" : "🔍"
+                    ToolTip.text: homeModel.searching ? qsTr("Close search") : qsTr("Search")
                     ToolTip.visible: hovered
-                    onClicked: model.searching ? home.closeSearch() : home.openSearch()
+                    onClicked: homeModel.searching ? home.closeSearch() : home.openSearch()
                 }
             }
         }
@@ -58,14 +58,21 @@ Page {
             id: tabs
             objectName: "homeTabs"
             width: parent.width
-            visible: !model.searching
-            currentIndex: model.currentIndex
-            onCurrentIndexChanged: model.currentIndex = currentIndex
+            visible: !homeModel.searching
+            // Kept in step both ways without a binding: the bar sets its own index as tabs come.
+            // The model holds the selection; the bar shows it and reports the listener's clicks.
+            Component.onCompleted: currentIndex = homeModel.currentIndex
+            Connections {
+                target: homeModel
+                function onCurrentIndexChanged() { tabs.currentIndex = homeModel.currentIndex }
+                function onTabsChanged() { Qt.callLater(() => tabs.currentIndex = homeModel.currentIndex) }
+            }
             Repeater {
-                model: model.tabLabels
+                model: homeModel.tabLabels
                 TabButton {
                     objectName: "homeTab_" + index
                     text: modelData
+                    onClicked: homeModel.currentIndex = index
                 }
             }
         }
@@ -83,19 +90,19 @@ Page {
 
         StationSearchResults {
             objectName: "searchResults"
-            visible: model.searching
+            visible: homeModel.searching
             Layout.fillWidth: true
             Layout.fillHeight: true
         }
 
         StackLayout {
             objectName: "homeTabContent"
-            visible: !model.searching
+            visible: !homeModel.searching
             Layout.fillWidth: true
             Layout.fillHeight: true
-            currentIndex: model.currentIndex
+            currentIndex: homeModel.currentIndex
             Repeater {
-                model: model.tabIds
+                model: homeModel.tabIds
                 Loader {
                     objectName: "homeTabBody_" + modelData
                     active: StackLayout.isCurrentItem
