@@ -69,7 +69,7 @@ private Q_SLOTS:
         QVERIFY(!QmlHarness::isShown(f.ui->item(QStringLiteral("changePassword"))));
         for (const char *key : {"vaultline-passphrase", "vaultline-refresh-token", "vaultline-device-key",
                                 "vaultline-device-wrapped-master", "vaultline-auth-in-progress"})
-            QVERIFY2(f.secureStorage->removed.contains(QString::fromLatin1(key)), key);
+            QVERIFY2(f.secureStorage->calls.contains(QStringLiteral("remove ") + QString::fromLatin1(key)), key);
     }
 
     void darkPersistsAcrossARestart()

@@ -3,8 +3,8 @@
 // A screen test's world: the app's registry with a scripted service on 127.0.0.1, the scripted
 // audio engine, real preferences in a temp dir, virtual time, and the QML harness.
 #include "core/core_providers.h"
+#include "account/fake_secure_storage.h"
 #include "core/virtual_time.h"
-#include "memory_secure_storage.h"
 #include "platform/platform_providers.h"
 #include "qml_harness.h"
 #include "scripted_audio_engine.h"
@@ -32,7 +32,7 @@ struct UiFixture
     ScriptedHttpPeer service;
     std::shared_ptr<VirtualScheduler> scheduler = std::make_shared<VirtualScheduler>();
     std::shared_ptr<SettingsPreferences> preferences;
-    std::shared_ptr<MemorySecureStorage> secureStorage = std::make_shared<MemorySecureStorage>();
+    std::shared_ptr<FakeSecureStorage> secureStorage = std::make_shared<FakeSecureStorage>();
     std::shared_ptr<RecordingUrlLauncher> launcher = std::make_shared<RecordingUrlLauncher>();
     ScriptedAudioEngine *engine = nullptr;
     std::unique_ptr<Registry> registry;
