@@ -169,9 +169,10 @@ private Q_SLOTS:
         post.headers.set("Content-Type", "application/json");
         post.body = R"({"name":"x"})";
         QCOMPARE(send(post).status, 200);
-        QCOMPARE(calls().size(), 2);
+        const QList<Peer::Request> sentRequests = calls();
+        QCOMPARE(sentRequests.size(), 2);
         for (int i = 0; i < 2; ++i) {
-            const Peer::Request &sent = calls()[i];
+            const Peer::Request &sent = sentRequests[i];
             QCOMPARE(sent.method, QByteArray("PATCH"));
             QCOMPARE(sent.body, QByteArray(R"({"name":"x"})"));
             QCOMPARE(sent.headers.value("X-Trace"), std::optional<QByteArray>("42"));

@@ -316,7 +316,7 @@ private Q_SLOTS:
         f.time.advance(1ms);
         QCOMPARE(await(f.kitchen.playerName()), QStringLiteral("Cuisine"));
         QCOMPARE(f.polls(), 2);
-        const auto &request = f.device.requestsFor(QStringLiteral("GetZoneGroupState")).first();
+        const auto request = f.device.requestsFor(QStringLiteral("GetZoneGroupState")).first();
         QCOMPARE(request.path, QByteArray("/ZoneGroupTopology/Control"));
     }
 

@@ -42,7 +42,8 @@ Item {
                     objectName: "browseBody_" + index
                     kind: modelData
                     sectionSource: tabs.sources[index] || ""
-                    active: StackLayout.isCurrentItem
+                    // Not StackLayout.isCurrentItem: Qt 6.4 never frees that attached object.
+                    active: index === tabs.currentIndex
                 }
             }
         }

@@ -105,7 +105,8 @@ Page {
                 model: homeModel.tabIds
                 Loader {
                     objectName: "homeTabBody_" + modelData
-                    active: StackLayout.isCurrentItem
+                    // Not StackLayout.isCurrentItem: Qt 6.4 never frees that attached object.
+                    active: index === homeModel.currentIndex
                     sourceComponent: modelData === "browse" ? browseBody
                                    : modelData === "myStations" ? myStationsBody : recordingsBody
                 }
