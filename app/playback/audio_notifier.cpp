@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "account/account_providers.h"
 #include "catalogue/radio_providers.h"
 #include "core/core_providers.h"
 #include "core/errors.h"
@@ -34,7 +35,8 @@ AudioNotifier::AudioNotifier(Registry &registry)
       m_scheduler(*registry.read(schedulerProvider)),
       m_preferences(registry.read(preferencesProvider)),
       m_crashReporter(registry.read(platformProvider)->crashReporter),
-      m_engine(createEngine(registry, m_scheduler))
+      m_engine(createEngine(registry, m_scheduler)),
+      m_live(std::make_unique<LiveTransports>(registry, m_scheduler, static_cast<LiveTransportHost &>(*this)))
 {
     if (m_preferences)
         m_savedSpeed = m_preferences->number(QStringLiteral("playbackSpeed")).value_or(1.0);
@@ -55,6 +57,7 @@ void AudioNotifier::onDispose()
     m_playGeneration.bump();
     cancelRecovery();
     m_recoveryResetTimer.cancel();
+    m_live->shutdown();
     // The engine releases its source when it is destroyed with this controller.
     if (m_engine)
         m_engine->disconnect(this);
@@ -99,12 +102,37 @@ QCoro::Task<> AudioNotifier::start(RadioStation station, std::optional<QList<Rad
     fresh.speed = 1.0;
     setState(fresh);
 
-    const QString source = station.playUrl();
+    QString source = station.playUrl();
     cancelRecovery();
+    m_live->stopRelay();
+    m_live->stopHls();
     m_loading = true;
     try {
-        // Live transports through the service start here once the listener can sign in; until
-        // then every station plays its own address.
+        if (usesServiceTransports()) {
+            const std::optional<QString> token = co_await m_live->freshStreamToken();
+            if (ticket.superseded())
+                co_return;
+            bool packaged = false;
+            if (token) {
+                try {
+                    const QString address = source;
+                    const QString bearer = *token;
+                    const HlsSession session = co_await m_live->requestHls(bearer, address);
+                    if (ticket.superseded())
+                        co_return;
+                    m_live->beginHls(session);
+                    source = session.playlistUrl;
+                    packaged = true;
+                } catch (...) {
+                    if (ticket.superseded())
+                        co_return;
+                    qCInfo(lcPlayback).noquote() << QStringLiteral("HLS start failed for %1, falling back: %2")
+                                                        .arg(station.name, errorText(std::current_exception()));
+                }
+            }
+            if (!packaged)
+                source = m_live->fallbackUrl(station, token);
+        }
         publish({.liveSeekable = source.toLower().contains(QLatin1String(".m3u8"))});
 
         m_engine->setVolume(state().volume);
@@ -118,10 +146,12 @@ QCoro::Task<> AudioNotifier::start(RadioStation station, std::optional<QList<Rad
         m_loading = false;
         m_engine->play();
         countListen(station);
+        m_live->prefetchNeighbours();
     } catch (...) {
         if (ticket.superseded())
             co_return;
         m_loading = false;
+        m_live->stopRelay();
         if (recovering) {
             // The station may be back in a moment: the next attempt of the series decides.
             qCInfo(lcPlayback).noquote() << QStringLiteral("restart of %1 failed: %2")
@@ -129,8 +159,31 @@ QCoro::Task<> AudioNotifier::start(RadioStation station, std::optional<QList<Rad
             recoverLiveRadio();
             co_return;
         }
+        // Nothing plays any more: the service need not keep packaging for us.
+        m_live->stopHls();
         reportStartFailure(station, std::current_exception());
     }
+}
+
+bool AudioNotifier::usesServiceTransports() const
+{
+    return m_registry.read(storeProvider).isOidcAuthenticated(m_scheduler.clock());
+}
+
+void AudioNotifier::publishSideChannelTitle(const QString &title)
+{
+    if (mounted() && state().streamTitle != title)
+        publish({.streamTitle = title});
+}
+
+QCoro::Task<> AudioNotifier::reopenLiveSource(QUrl url)
+{
+    if (!isLiveRadio())
+        co_return;
+    const auto alive = m_alive.watch();
+    co_await m_engine->setSource(std::move(url), liveLoadLimit);
+    if (AliveFlag::alive(alive))
+        m_engine->play();
 }
 
 void AudioNotifier::reportStartFailure(const RadioStation &station, std::exception_ptr error)
@@ -183,6 +236,8 @@ QCoro::Task<> AudioNotifier::stop()
     co_await m_engine->stop();
     if (!AliveFlag::alive(alive))
         co_return;
+    m_live->stopRelay();
+    m_live->stopHls();
     cancelRecovery();
     m_recoveryResetTimer.cancel();
     m_recoveryAttempts = 0;

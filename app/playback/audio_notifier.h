@@ -7,6 +7,7 @@
 #include "platform/audio_engine.h"
 #include "platform/crash_reporter.h"
 #include "platform/preferences.h"
+#include "playback/live_transports.h"
 #include "playback/player_state.h"
 
 #include <QJsonObject>
@@ -18,7 +19,7 @@ namespace wavelorn {
 // The single playback controller: the only way audio starts or stops. Owns the one audio
 // engine, publishes PlayerState, restarts dropped live streams, and keeps overlapping starts
 // apart by generation (the newest start wins; a superseded one ends without a trace).
-class AudioNotifier : public Notifier<PlayerState>
+class AudioNotifier : public Notifier<PlayerState>, private LiveTransportHost
 {
     Q_OBJECT
     Q_PROPERTY(wavelorn::PlayerState state READ state NOTIFY stateChanged)
@@ -62,6 +63,7 @@ public:
     double savedSpeed() const { return m_savedSpeed; }
     const QList<RadioStation> &stationContext() const { return m_stationContext; }
     AudioEngine &engine() const { return *m_engine; }
+    LiveTransports &liveTransports() const { return *m_live; }
 
 protected:
     void onDispose() override;
@@ -78,7 +80,15 @@ private:
     void onEnginePosition();
     void onEngineDuration();
     void onEngineIcyMetadata();
-    void recoverLiveRadio();
+    bool usesServiceTransports() const;
+
+    // LiveTransportHost
+    const PlayerState &liveState() const override { return state(); }
+    const QList<RadioStation> &liveStationContext() const override { return m_stationContext; }
+    int liveStationContextIndex() const override { return m_stationContextIndex; }
+    void recoverLiveRadio() override;
+    void publishSideChannelTitle(const QString &title) override;
+    QCoro::Task<> reopenLiveSource(QUrl url) override;
     void armLiveRecoverReset();
     void cancelRecovery();
     void reportStartFailure(const RadioStation &station, std::exception_ptr error);
@@ -89,6 +99,7 @@ private:
     std::shared_ptr<Preferences> m_preferences;
     std::shared_ptr<CrashReporter> m_crashReporter;
     std::unique_ptr<AudioEngine> m_engine;
+    std::unique_ptr<LiveTransports> m_live;
     GenerationCounter m_playGeneration;
     AliveFlag m_alive;
 

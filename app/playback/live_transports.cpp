@@ -1,0 +1,357 @@
+#include "playback/live_transports.h"
+
+#include "account/account_providers.h"
+#include "account/auth_providers.h"
+#include "api/api_providers.h"
+#include "core/errors.h"
+#include "core/logging.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QUrlQuery>
+#include <QUuid>
+
+namespace wavelorn {
+
+LiveTransports::LiveTransports(Registry &registry, Scheduler &scheduler, LiveTransportHost &host)
+    : m_registry(registry), m_scheduler(scheduler), m_host(host)
+{
+}
+
+LiveTransports::~LiveTransports()
+{
+    shutdown();
+}
+
+void LiveTransports::shutdown()
+{
+    m_alive.kill();
+    stopHls();
+    stopRelay();
+}
+
+std::optional<QString> LiveTransports::accessToken() const
+{
+    return m_registry.read(storeProvider).accessToken;
+}
+
+std::shared_ptr<ProxyApi> LiveTransports::proxyApi() const
+{
+    return m_registry.read(proxyApiProvider);
+}
+
+QCoro::Task<std::optional<QString>> LiveTransports::freshStreamToken()
+{
+    const VaultlineState state = m_registry.read(storeProvider);
+    const qint64 freshUntilMs = m_scheduler.clock().nowMs() + freshTokenMargin.count();
+    if (state.accessToken && state.tokenExpiry && state.tokenExpiry->toMSecsSinceEpoch() >= freshUntilMs)
+        co_return state.accessToken;
+    const auto alive = m_alive.watch();
+    std::shared_ptr<AuthService> auth = m_registry.read(authServiceProvider);
+    std::optional<QString> refreshed;
+    try {
+        refreshed = co_await auth->refreshAccessToken();
+    } catch (...) {
+        qCInfo(lcPlayback).noquote() << QStringLiteral("stream token refresh failed: %1")
+                                            .arg(errorText(std::current_exception()));
+    }
+    if (refreshed || !AliveFlag::alive(alive))
+        co_return refreshed;
+    co_return accessToken();
+}
+
+QCoro::Task<HlsSession> LiveTransports::requestHls(QString token, QString stationUrl)
+{
+    std::shared_ptr<ProxyApi> api = proxyApi();
+    co_return co_await api->hlsStart(token, stationUrl);
+}
+
+void LiveTransports::beginHls(const HlsSession &session)
+{
+    stopHls();
+    m_hlsStationKey = session.stationKey;
+    m_hlsPlaylistUrl = session.playlistUrl;
+    startHlsKeepalive();
+    startStallWatch();
+    if (session.nowPlayingUrl)
+        startNowPlayingPoll(*session.nowPlayingUrl);
+}
+
+QString LiveTransports::fallbackUrl(const RadioStation &station, const std::optional<QString> &token)
+{
+    // With a speaker as the output a plain-HTTP station cannot be sent at all; that rule joins
+    // here with casting.
+    const QString address = station.playUrl();
+    const bool secure = QUrl(address).scheme().toLower() == QLatin1String("https");
+    if (secure || !token)
+        return address;
+    stopRelay();
+    m_relaySource = address;
+    m_relaySid = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    armRelayReconnect();
+    startRelayKeepalive();
+    return proxyApi()->relayUrl(*token, address, m_relaySid);
+}
+
+// ---- HLS keepalive and neighbours ----------------------------------------------------------
+
+void LiveTransports::startHlsKeepalive()
+{
+    m_hlsKeepalive = Timer::periodic(m_scheduler, hlsKeepaliveInterval, this, [this]() { hlsKeepaliveTick(); });
+}
+
+QCoro::Task<> LiveTransports::hlsKeepaliveTick()
+{
+    const std::optional<QString> token = accessToken();
+    if (!m_hlsStationKey || !token)
+        co_return;
+    const auto alive = m_alive.watch();
+    std::shared_ptr<ProxyApi> api = proxyApi();
+    const QString key = *m_hlsStationKey;
+    try {
+        co_await api->hlsKeepalive(*token, key);
+    } catch (...) {
+        qCDebug(lcPlayback).noquote() << QStringLiteral("HLS keepalive failed: %1").arg(errorText(std::current_exception()));
+    }
+    if (AliveFlag::alive(alive))
+        prefetchNeighbours();
+}
+
+void LiveTransports::stopHls()
+{
+    m_hlsKeepalive.cancel();
+    m_hlsGeneration.bump();
+    m_hlsStationKey.reset();
+    m_hlsPlaylistUrl.reset();
+    stopStallWatch();
+    stopNowPlayingPoll();
+}
+
+void LiveTransports::prefetchNeighbours()
+{
+    const QList<RadioStation> &context = m_host.liveStationContext();
+    const int index = m_host.liveStationContextIndex();
+    const std::optional<QString> token = accessToken();
+    if (context.size() <= 1 || index < 0 || index >= context.size() || !token)
+        return;
+    const int count = int(context.size());
+    QStringList urls;
+    for (const int neighbour : {(index + 1) % count, (index - 1 + count) % count}) {
+        const QString url = context.at(neighbour).playUrl();
+        if (!url.isEmpty() && !urls.contains(url))
+            urls << url;
+    }
+    if (urls.isEmpty())
+        return;
+    [](std::shared_ptr<ProxyApi> api, QString token, QStringList urls) -> QCoro::Task<> {
+        try {
+            co_await api->hlsPrefetch(token, urls);
+        } catch (...) {
+            qCDebug(lcPlayback).noquote() << QStringLiteral("HLS prefetch failed: %1").arg(errorText(std::current_exception()));
+        }
+    }(proxyApi(), *token, urls);
+}
+
+// ---- stall watch --------------------------------------------------------------------------
+
+std::optional<QString> LiveTransports::newestSegment(const QByteArray &playlist)
+{
+    std::optional<QString> newest;
+    for (const QByteArray &raw : playlist.split('\n')) {
+        const QByteArray line = raw.trimmed();
+        if (!line.isEmpty() && !line.startsWith('#'))
+            newest = QString::fromUtf8(line);
+    }
+    return newest;
+}
+
+double LiveTransports::playlistWindowSec(const QString &playlist)
+{
+    static const QLatin1String prefix("#EXTINF:");
+    double total = 0;
+    for (const QString &line : playlist.split(QLatin1Char('\n'))) {
+        if (!line.startsWith(prefix))
+            continue;
+        const QString rest = line.mid(prefix.size());
+        const qsizetype comma = rest.indexOf(QLatin1Char(','));
+        bool ok = false;
+        const double seconds = (comma < 0 ? rest : rest.left(comma)).trimmed().toDouble(&ok);
+        if (ok)
+            total += seconds;
+    }
+    return total;
+}
+
+void LiveTransports::startStallWatch()
+{
+    m_lastSegment.reset();
+    m_lastSegmentChangedAtMs = m_scheduler.clock().nowMs();
+    m_playlistMisses = 0;
+    m_stallWatch = Timer::periodic(m_scheduler, stallWatchInterval, this, [this]() { stallWatchTick(); });
+}
+
+void LiveTransports::stopStallWatch()
+{
+    m_stallWatch.cancel();
+}
+
+QCoro::Task<> LiveTransports::stallWatchTick()
+{
+    if (!m_hlsPlaylistUrl || m_host.liveState().status != PlayStatus::Playing)
+        co_return;
+    const auto alive = m_alive.watch();
+    // A reply that comes after the session ended (or a new one began) is not about this one.
+    const quint64 generation = m_hlsGeneration.value();
+    std::shared_ptr<HttpClient> client = m_registry.read(httpClientProvider);
+    HttpRequest request;
+    request.url = QUrl(*m_hlsPlaylistUrl);
+    request.timeLimit = stallWatchInterval;
+    std::optional<QString> segment;
+    try {
+        const HttpResponse response = co_await client->send(std::move(request));
+        if (response.status == 200)
+            segment = newestSegment(response.body);
+    } catch (...) {
+    }
+    if (!AliveFlag::alive(alive) || m_hlsGeneration.value() != generation || !m_hlsPlaylistUrl)
+        co_return;
+    onPlaylist(segment);
+}
+
+void LiveTransports::onPlaylist(std::optional<QString> segment)
+{
+    const QString name = m_host.liveState().station ? m_host.liveState().station->name : QString();
+    if (!segment) {
+        if (++m_playlistMisses >= playlistMissLimit) {
+            qCWarning(lcPlayback).noquote() << QStringLiteral("HLS playlist gone; recovering %1").arg(name);
+            m_playlistMisses = 0;
+            m_host.recoverLiveRadio();
+        }
+        return;
+    }
+    m_playlistMisses = 0;
+    const qint64 now = m_scheduler.clock().nowMs();
+    if (segment != m_lastSegment) {
+        m_lastSegment = segment;
+        m_lastSegmentChangedAtMs = now;
+        return;
+    }
+    if (now - m_lastSegmentChangedAtMs > stallLimit.count()) {
+        qCWarning(lcPlayback).noquote() << QStringLiteral("HLS playlist stalled; recovering %1").arg(name);
+        m_lastSegmentChangedAtMs = now;
+        m_host.recoverLiveRadio();
+    }
+}
+
+// ---- now-playing side channel -------------------------------------------------------------
+
+void LiveTransports::startNowPlayingPoll(const QString &url)
+{
+    stopNowPlayingPoll();
+    m_nowPlayingUrl = url;
+    pollNowPlaying();
+    m_nowPlayingPoll = Timer::periodic(m_scheduler, nowPlayingInterval, this, [this]() { pollNowPlaying(); });
+}
+
+void LiveTransports::stopNowPlayingPoll()
+{
+    m_nowPlayingPoll.cancel();
+    m_nowPlayingUrl.reset();
+}
+
+QCoro::Task<> LiveTransports::pollNowPlaying()
+{
+    if (!m_nowPlayingUrl)
+        co_return;
+    const auto alive = m_alive.watch();
+    const QString polled = *m_nowPlayingUrl;
+    QUrl url(polled);
+    // A fresh query on every poll: caches between here and the service must not answer.
+    url.setQuery(QUrlQuery{{QStringLiteral("t"), QString::number(m_scheduler.clock().nowMs())}});
+    std::shared_ptr<HttpClient> client = m_registry.read(httpClientProvider);
+    HttpRequest request;
+    request.url = url;
+    request.timeLimit = nowPlayingLimit;
+    HttpResponse response;
+    try {
+        response = co_await client->send(std::move(request));
+    } catch (...) {
+        co_return;
+    }
+    if (!AliveFlag::alive(alive) || response.status != 200 || m_nowPlayingUrl != polled)
+        co_return;
+    const QJsonDocument document = QJsonDocument::fromJson(response.body);
+    if (!document.isObject())
+        co_return;
+    const QJsonObject reply = document.object();
+    if (reply.value(QLatin1String("source")).toString() == QLatin1String("none")) {
+        stopNowPlayingPoll();
+        co_return;
+    }
+    const QJsonValue title = reply.value(QLatin1String("title"));
+    if (title.isString() && !title.toString().isEmpty() && m_host.liveState().streamTitle != title.toString())
+        m_host.publishSideChannelTitle(title.toString());
+}
+
+// ---- relay --------------------------------------------------------------------------------
+
+void LiveTransports::startRelayKeepalive()
+{
+    m_relayKeepalive = Timer::periodic(m_scheduler, relayKeepaliveInterval, this, [this]() {
+        const std::optional<QString> token = accessToken();
+        if (!m_relaySid || !token)
+            return;
+        [](std::shared_ptr<ProxyApi> api, QString token, QString sid) -> QCoro::Task<> {
+            try {
+                co_await api->relayKeepalive(token, sid);
+            } catch (...) {
+                qCDebug(lcPlayback).noquote()
+                    << QStringLiteral("relay keepalive failed: %1").arg(errorText(std::current_exception()));
+            }
+        }(proxyApi(), *token, *m_relaySid);
+    });
+}
+
+void LiveTransports::armRelayReconnect(Duration delay)
+{
+    m_relayReconnect = Timer::singleShot(m_scheduler, delay, this, [this]() { relayReconnect(); });
+}
+
+QCoro::Task<> LiveTransports::relayReconnect()
+{
+    if (m_host.liveState().status != PlayStatus::Playing) {
+        armRelayReconnect(relayRetryDelay);
+        co_return;
+    }
+    if (!m_relaySource)
+        co_return;
+    const auto alive = m_alive.watch();
+    const quint64 relay = m_relayGeneration.value();
+    const std::optional<QString> token = co_await freshStreamToken();
+    if (!AliveFlag::alive(alive) || m_relayGeneration.value() != relay || !m_relaySource)
+        co_return;
+    if (!token) {
+        armRelayReconnect(relayRetryDelay);
+        co_return;
+    }
+    const QUrl url(proxyApi()->relayUrl(*token, *m_relaySource, m_relaySid));
+    try {
+        co_await m_host.reopenLiveSource(url);
+    } catch (...) {
+        qCInfo(lcPlayback).noquote() << QStringLiteral("relay reconnect failed: %1").arg(errorText(std::current_exception()));
+    }
+    // A new start or stop during the reopen ended this relay; it must not come back to life.
+    if (AliveFlag::alive(alive) && m_relayGeneration.value() == relay && m_relaySource)
+        armRelayReconnect();
+}
+
+void LiveTransports::stopRelay()
+{
+    m_relayReconnect.cancel();
+    m_relayKeepalive.cancel();
+    m_relayGeneration.bump();
+    m_relaySource.reset();
+    m_relaySid.reset();
+}
+
+} // namespace wavelorn
