@@ -207,19 +207,24 @@ QCoro::Task<> LiveTransports::stallWatchTick()
     request.url = QUrl(*m_hlsPlaylistUrl);
     request.timeLimit = stallWatchInterval;
     std::optional<QString> segment;
+    ++m_fetchesInFlight;
     try {
         const HttpResponse response = co_await client->send(std::move(request));
         if (response.status == 200)
             segment = newestSegment(response.body);
     } catch (...) {
     }
-    if (!AliveFlag::alive(alive) || m_hlsGeneration.value() != generation || !m_hlsPlaylistUrl)
+    if (!AliveFlag::alive(alive))
+        co_return;
+    --m_fetchesInFlight;
+    if (m_hlsGeneration.value() != generation || !m_hlsPlaylistUrl)
         co_return;
     onPlaylist(segment);
 }
 
 void LiveTransports::onPlaylist(std::optional<QString> segment)
 {
+    ++m_playlistChecks;
     const QString name = m_host.liveState().station ? m_host.liveState().station->name : QString();
     if (!segment) {
         if (++m_playlistMisses >= playlistMissLimit) {
@@ -273,12 +278,16 @@ QCoro::Task<> LiveTransports::pollNowPlaying()
     request.url = url;
     request.timeLimit = nowPlayingLimit;
     HttpResponse response;
+    ++m_fetchesInFlight;
     try {
         response = co_await client->send(std::move(request));
     } catch (...) {
-        co_return;
+        response.status = 0;
     }
-    if (!AliveFlag::alive(alive) || response.status != 200 || m_nowPlayingUrl != polled)
+    if (!AliveFlag::alive(alive))
+        co_return;
+    --m_fetchesInFlight;
+    if (response.status != 200 || m_nowPlayingUrl != polled)
         co_return;
     const QJsonDocument document = QJsonDocument::fromJson(response.body);
     if (!document.isObject())

@@ -75,6 +75,10 @@ public:
     const std::optional<QString> &relaySource() const { return m_relaySource; }
     const std::optional<QString> &relaySid() const { return m_relaySid; }
     int playlistMisses() const { return m_playlistMisses; }
+    // Playlist fetches whose answer the stall watch has weighed.
+    int playlistChecks() const { return m_playlistChecks; }
+    // Playlist and side-channel fetches under way.
+    int fetchesInFlight() const { return m_fetchesInFlight; }
 
 private:
     std::optional<QString> accessToken() const;
@@ -106,6 +110,8 @@ private:
     std::optional<QString> m_lastSegment;
     qint64 m_lastSegmentChangedAtMs = 0;
     int m_playlistMisses = 0;
+    int m_playlistChecks = 0;
+    int m_fetchesInFlight = 0;
     Timer m_stallWatch;
 
     std::optional<QString> m_nowPlayingUrl;

@@ -152,21 +152,7 @@ void sendPaced(ResponseWriter *writer, const QByteArray &body, int bytesPerSecon
     timer->start(100);
 }
 
-std::shared_ptr<Outcome> track(QCoro::Task<> task)
-{
-    auto outcome = std::make_shared<Outcome>();
-    [](QCoro::Task<> task, std::shared_ptr<Outcome> outcome) -> QCoro::Task<> {
-        try {
-            co_await task;
-        } catch (...) {
-            outcome->error = std::current_exception();
-        }
-        outcome->done = true;
-    }(std::move(task), outcome);
-    return outcome;
-}
-
-QString outcomeKind(const Outcome &outcome)
+QString outcomeKind(const OutcomeBase &outcome)
 {
     if (!outcome.done)
         return QStringLiteral("pending");

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "async_test.h"
+
 #include <QCoro/QCoroTask>
 #include <QList>
 #include <QString>
@@ -44,14 +46,12 @@ class ResponseWriter;
 void sendPaced(ResponseWriter *writer, const QByteArray &body, int bytesPerSecond, int burst = 64 * 1024);
 
 // The outcome of a task that the test does not co_await.
-struct Outcome
+inline std::shared_ptr<Outcome<void>> track(QCoro::Task<> task)
 {
-    bool done = false;
-    std::exception_ptr error;
-};
-std::shared_ptr<Outcome> track(QCoro::Task<> task);
+    return start(std::move(task));
+}
 // "ok", "TimeoutError", "NetworkError", "HttpError 404", "UnplayableError" or "AppError".
-QString outcomeKind(const Outcome &outcome);
+QString outcomeKind(const OutcomeBase &outcome);
 
 // Records the segments (rate and applied rate) that pass a pad, from the streaming threads.
 class SegmentWatch

@@ -1,7 +1,13 @@
 #pragma once
 
 // The playback controller on the scripted engine, in virtual time, with real preferences in a
-// temp file and a scripted service that answers the listen counter.
+// temp file and a scripted service that answers the listen counter (and, for signed-in
+// listeners, the token endpoint and the live transports).
+#include "account/account_providers.h"
+#include "account/auth_providers.h"
+#include "account/fake_secure_storage.h"
+#include "account/session_credentials_service.h"
+#include "async_test.h"
 #include "core/core_providers.h"
 #include "core/virtual_time.h"
 #include "platform/platform_providers.h"
@@ -39,6 +45,7 @@ struct PlaybackFixture
     std::shared_ptr<VirtualScheduler> scheduler = std::make_shared<VirtualScheduler>();
     std::shared_ptr<SettingsPreferences> preferences;
     std::shared_ptr<CountingCrashReporter> crashes = std::make_shared<CountingCrashReporter>();
+    std::shared_ptr<FakeSecureStorage> secure = std::make_shared<FakeSecureStorage>();
     ScriptedAudioEngine *engine = nullptr;
     std::unique_ptr<Registry> registry;
     AudioNotifier *notifier = nullptr;
@@ -48,8 +55,10 @@ struct PlaybackFixture
     using EngineFactory = std::function<std::unique_ptr<AudioEngine>(Scheduler &)>;
 
     // With an engine factory the controller gets that engine (the real one) instead of the
-    // scripted one, and `engine` stays null.
-    explicit PlaybackFixture(std::optional<double> savedSpeed = std::nullopt, EngineFactory makeEngine = {})
+    // scripted one, and `engine` stays null. A service URL replaces the scripted service (as
+    // service and identity provider).
+    explicit PlaybackFixture(std::optional<double> savedSpeed = std::nullopt, EngineFactory makeEngine = {},
+                             QString serviceUrl = {})
     {
         service.start();
         preferences = std::make_shared<SettingsPreferences>(dir.filePath(QStringLiteral("prefs.conf")));
@@ -58,6 +67,9 @@ struct PlaybackFixture
         auto platform = std::make_shared<PlatformServices>();
         platform->preferences = preferences;
         platform->crashReporter = crashes;
+        platform->secureStorage = secure;
+        if (serviceUrl.isEmpty())
+            serviceUrl = service.baseUrl();
         platform->createAudioEngine = [this, makeEngine](Scheduler &s) -> std::unique_ptr<AudioEngine> {
             if (makeEngine)
                 return makeEngine(s);
@@ -67,12 +79,21 @@ struct PlaybackFixture
         };
         registry = std::make_unique<Registry>(std::vector<Override>{
             platformProvider.overrideWithValue(platform), schedulerProvider.overrideWithValue(scheduler),
-            serviceBaseUrlProvider.overrideWithValue(service.baseUrl())});
+            serviceBaseUrlProvider.overrideWithValue(serviceUrl),
+            oidcSettingsProvider.overrideWithValue(OidcSettings{serviceUrl, QStringLiteral("271828182845904523"),
+                                                                {QStringLiteral("openid"), QStringLiteral("offline_access")}})});
         notifier = registry->read(audioPlayerProvider.notifier());
         subscription = registry->listen(audioPlayerProvider,
                                         [this](const auto &, const PlayerState &next) { published << next; });
     }
     const PlayerState &state() const { return notifier->state(); }
+    // Signed in with an access token that expires after the given time.
+    void signIn(const QString &accessToken, Duration expiresIn, const QString &refreshToken = QStringLiteral("rt-1"))
+    {
+        const QDateTime expiry = scheduler->clock().now().addMSecs(expiresIn.count());
+        registry->read(storeProvider.notifier())->setOidcTokens(accessToken, expiry, refreshToken);
+        await(registry->read(sessionCredentialsProvider)->storeRefreshToken(refreshToken));
+    }
     // Starts a station and lets the engine report it playing.
     void startPlaying(const RadioStation &s, std::optional<QList<RadioStation>> context = std::nullopt)
     {
