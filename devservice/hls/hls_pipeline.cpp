@@ -302,12 +302,13 @@ void HlsPipeline::readIngestMessage(GstMessage *message, HlsPipelineUpdate &upda
     }
 }
 
-bool HlsPipeline::hasSegment() const
+bool HlsPipeline::listsSegments(int count) const
 {
     std::ifstream file(m_directory + "/" + kPlaylistName);
     std::string line;
+    int listed = 0;
     while (std::getline(file, line))
-        if (!line.empty() && line.front() != '#' && line.find_first_not_of(" \r\t") != std::string::npos)
+        if (!line.empty() && line.front() != '#' && line.find_first_not_of(" \r\t") != std::string::npos && ++listed >= count)
             return true;
     return false;
 }

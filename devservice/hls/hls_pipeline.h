@@ -39,8 +39,8 @@ public:
     bool start(std::string &error);
     // Takes every waiting bus message.
     HlsPipelineUpdate poll();
-    // Whether the playlist lists a segment yet.
-    bool hasSegment() const;
+    // Whether the playlist lists at least that many segments yet.
+    bool listsSegments(int count) const;
 
 private:
     bool buildIngest(std::string &error);

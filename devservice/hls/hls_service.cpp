@@ -315,7 +315,9 @@ void HlsService::tick()
             update = session->pipeline->poll();
             failure = update.error;
         }
-        const bool firstSegment = !failure && state == Session::State::Starting && session->pipeline->hasSegment();
+        // Players start three target durations behind the live edge (and GStreamer's demuxer never
+        // gets going on a one-segment live playlist): a session is ready with three segments.
+        const bool firstSegment = !failure && state == Session::State::Starting && session->pipeline->listsSegments(3);
 
         std::lock_guard<std::mutex> lock(m_mutex);
         if (update.source)
