@@ -2,6 +2,7 @@
 
 #include "account/account_providers.h"
 #include "account/auth_providers.h"
+#include "account/fake_secure_storage.h"
 #include "api/http_client.h"
 #include "async_test.h"
 #include "core/core_providers.h"
@@ -19,32 +20,6 @@
 #include <functional>
 
 namespace wavelorn::testing {
-
-// Secure storage in memory that keeps a journal of what was asked of it.
-class MemorySecureStorage final : public SecureStorage
-{
-public:
-    QMap<QString, QString> values;
-    QStringList journal; // "read key", "write key", "remove key"
-
-    QCoro::Task<std::optional<QString>> read(QString key) override
-    {
-        journal << QStringLiteral("read ") + key;
-        co_return values.contains(key) ? std::optional<QString>(values.value(key)) : std::nullopt;
-    }
-    QCoro::Task<> write(QString key, QString value) override
-    {
-        journal << QStringLiteral("write ") + key;
-        values.insert(key, value);
-        co_return;
-    }
-    QCoro::Task<> remove(QString key) override
-    {
-        journal << QStringLiteral("remove ") + key;
-        values.remove(key);
-        co_return;
-    }
-};
 
 class MemoryPreferences final : public Preferences
 {
@@ -151,7 +126,7 @@ inline bool acceptsConnections(quint16 port, const QHostAddress &address = QHost
 struct AuthFixture
 {
     std::shared_ptr<VirtualScheduler> scheduler = std::make_shared<VirtualScheduler>();
-    std::shared_ptr<MemorySecureStorage> secure = std::make_shared<MemorySecureStorage>();
+    std::shared_ptr<FakeSecureStorage> secure = std::make_shared<FakeSecureStorage>();
     std::shared_ptr<MemoryPreferences> preferences = std::make_shared<MemoryPreferences>();
     std::shared_ptr<BrowserDouble> browser = std::make_shared<BrowserDouble>();
     std::unique_ptr<Registry> registry;

@@ -213,7 +213,7 @@ private Q_SLOTS:
         QCOMPARE(send(request()).status, 401);
         QVERIFY(!calls().constFirst().headers.contains("Authorization"));
         QCOMPARE(grants().size(), 0);
-        QVERIFY(f().secure->journal.contains(QStringLiteral("read vaultline-refresh-token")));
+        QVERIFY(f().secure->calls.contains(QStringLiteral("read vaultline-refresh-token")));
         QVERIFY(f().sessionExpired());
     }
 

@@ -63,11 +63,11 @@ private Q_SLOTS:
             await(f().auth().completeLogin(tokens));
             QCOMPARE(f().storedRefreshToken(), std::optional<QString>(QStringLiteral("rt")));
         }
-        f().secure->journal.clear();
+        f().secure->calls.clear();
         await(f().auth().logoutOidc());
 
         QStringList removed;
-        for (const QString &entry : std::as_const(f().secure->journal))
+        for (const QString &entry : std::as_const(f().secure->calls))
             if (entry.startsWith(QLatin1String("remove ")))
                 removed << entry.mid(7);
         // (The order of the deletions is the credential store's own concern.)
