@@ -217,7 +217,7 @@ private Q_SLOTS:
         LifecycleObserver observer(*f.registry);
         // At start nothing is stored yet: the silent sign-in finds no refresh token.
         await(f.store().hydrate());
-        QTRY_VERIFY(f.secure->journal.contains(QStringLiteral("read vaultline-refresh-token")));
+        QTRY_VERIFY(f.secure->calls.contains(QStringLiteral("read vaultline-refresh-token")));
         QTRY_VERIFY(!app.isAutoLoginRunning());
 
         f.secure->values.insert(QStringLiteral("vaultline-refresh-token"), QStringLiteral(R"({"refreshToken":"rt-1","storedAt":1})"));
