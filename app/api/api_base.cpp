@@ -89,6 +89,11 @@ void ApiBase::check(const HttpResponse &response, bool includeBody)
     throw HttpError(response.status, message);
 }
 
+QString ApiBase::jsonBody(const QJsonObject &object)
+{
+    return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
+}
+
 QJsonArray ApiBase::parseArray(const QByteArray &body)
 {
     const QJsonDocument document = parseDocument(body);

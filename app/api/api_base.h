@@ -61,6 +61,9 @@ public:
         return items;
     }
 
+    // A request body: the object as compact JSON.
+    static QString jsonBody(const QJsonObject &object);
+
     static QJsonArray parseArray(const QByteArray &body);
     static QJsonObject parseObject(const QByteArray &body);
 

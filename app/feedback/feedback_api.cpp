@@ -20,7 +20,7 @@ QCoro::Task<> FeedbackApi::submit(QString appVersion, QString contact, QString d
         body.insert(QStringLiteral("contact"), contact);
     const QByteArray method = "POST";
     const QUrl url = uri(QStringLiteral("/api/feedback"));
-    const std::optional<QString> json = QString::fromUtf8(QJsonDocument(body).toJson(QJsonDocument::Compact));
+    const std::optional<QString> json = jsonBody(body);
     const HttpResponse response = co_await send(method, url, json);
     if (response.status != 201)
         throw HttpError(response.status, QStringLiteral("Feedback submission failed (HTTP %1)").arg(response.status));

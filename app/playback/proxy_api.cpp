@@ -8,11 +8,6 @@ namespace wavelorn {
 
 namespace {
 
-QString compactJson(const QJsonObject &object)
-{
-    return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
-}
-
 QByteArray queryPart(const QString &text)
 {
     return QUrl::toPercentEncoding(text);
@@ -38,7 +33,7 @@ HlsSession HlsSession::fromJson(const QJsonObject &json)
 QCoro::Task<HlsSession> ProxyApi::hlsStart(QString token, QString url) const
 {
     const QUrl target = uri(QStringLiteral("/api/radio/hls/start"), std::nullopt, token);
-    const QString body = compactJson({{QStringLiteral("url"), url}});
+    const QString body = jsonBody({{QStringLiteral("url"), url}});
     const HttpResponse response = co_await send("POST", target, body, hlsStartLimit);
     check(response, true);
     co_return HlsSession::fromJson(parseObject(response.body));
@@ -57,7 +52,7 @@ QCoro::Task<> ProxyApi::hlsPrefetch(QString token, QStringList urls) const
     if (urls.isEmpty())
         co_return;
     const QUrl target = uri(QStringLiteral("/api/radio/hls/prefetch"), std::nullopt, token);
-    const QString body = compactJson({{QStringLiteral("urls"), QJsonArray::fromStringList(urls)}});
+    const QString body = jsonBody({{QStringLiteral("urls"), QJsonArray::fromStringList(urls)}});
     const HttpResponse response = co_await send("POST", target, body, prefetchLimit);
     check(response);
 }
@@ -65,7 +60,7 @@ QCoro::Task<> ProxyApi::hlsPrefetch(QString token, QStringList urls) const
 QCoro::Task<> ProxyApi::relayKeepalive(QString token, QString sid) const
 {
     const QUrl target = uri(QStringLiteral("/api/radio/relay/keepalive"), std::nullopt, token);
-    const QString body = compactJson({{QStringLiteral("sid"), sid}});
+    const QString body = jsonBody({{QStringLiteral("sid"), sid}});
     const HttpResponse response = co_await send("POST", target, body);
     check(response);
 }

@@ -98,12 +98,11 @@ class TestLiveTransports : public QObject
     }
 
     // Lets one stall-watch tick run and its playlist fetch come back.
-    static void stallTick(PlaybackFixture &f, LiveService &service)
+    static void stallTick(PlaybackFixture &f)
     {
         const int before = f.notifier->liveTransports().playlistChecks();
         runFor(f, 8s);
         QTRY_COMPARE(f.notifier->liveTransports().playlistChecks(), before + 1);
-        Q_UNUSED(service);
     }
 
 private Q_SLOTS:
@@ -214,18 +213,18 @@ private Q_SLOTS:
         playThroughHls(f);
 
         service.playlistStatus = 404;
-        stallTick(f, service);
+        stallTick(f);
         QCOMPARE(f.notifier->liveTransports().playlistMisses(), 1);
         QCOMPARE(f.state().status, PlayStatus::Playing);
         // A good answer in between starts the count again.
         service.playlistStatus = 200;
-        stallTick(f, service);
+        stallTick(f);
         QCOMPARE(f.notifier->liveTransports().playlistMisses(), 0);
 
         service.playlistStatus = 404;
-        stallTick(f, service);
+        stallTick(f);
         QCOMPARE(f.state().status, PlayStatus::Playing);
-        stallTick(f, service);
+        stallTick(f);
         QCOMPARE(f.state().status, PlayStatus::Loading);
         QCOMPARE(f.notifier->recoveryAttempts(), 1);
 
@@ -253,15 +252,15 @@ private Q_SLOTS:
         playThroughHls(f);
 
         service.frozen = true;
-        stallTick(f, service); // first sight of the frozen segment
+        stallTick(f); // first sight of the frozen segment
         for (int i = 0; i < frozenTicks; ++i)
-            stallTick(f, service);
+            stallTick(f);
         QCOMPARE(f.state().status, recovers ? PlayStatus::Loading : PlayStatus::Playing);
         if (recovers)
             return;
         service.frozen = false;
-        stallTick(f, service);
-        stallTick(f, service);
+        stallTick(f);
+        stallTick(f);
         QCOMPARE(f.state().status, PlayStatus::Playing);
     }
 
