@@ -8,7 +8,10 @@ preset=${WAVELORN_PRESET:-release}
 
 scripts/install-deps.sh --all
 cmake --preset "$preset" >/dev/null
-cmake --build --preset "$preset"
+# Only what this script runs: the app and the local service, not the tests and benchmarks.
+targets=(wavelorn)
+[ -f devservice/CMakeLists.txt ] && targets+=(wavelorn-devservice)
+cmake --build --preset "$preset" --target "${targets[@]}"
 
 bin=build/$preset
 service_url=${WAVELORN_SERVICE_URL:-http://127.0.0.1:8787}
