@@ -197,8 +197,9 @@ int runService(const Options &options)
     HttpServer server(router, faults);
     const int port = server.bind(options.port);
     if (port <= 0)
-        throw std::runtime_error("cannot listen on 127.0.0.1:" + std::to_string(options.port)
-                                 + (options.port ? " (in use?)" : ""));
+        throw std::runtime_error(options.port ? "port " + std::to_string(options.port)
+                                                     + " on 127.0.0.1 is already in use (is another service running?)"
+                                               : std::string("cannot listen on 127.0.0.1"));
 
     StreamEndpoints endpoints;
     endpoints.serviceUrl = "http://127.0.0.1:" + std::to_string(port);

@@ -1,7 +1,8 @@
 // The native host: owns the process, the application object and the main window; registers the
 // platform services in their fixed order and hands over to the application module's entry.
-#include "core/app_environment.h"
+#include "core/core_providers.h"
 #include "core/scheduler.h"
+#include "platform/platform_providers.h"
 #include "platform/platform_services.h"
 #include "platform_registration.h"
 #include "shell/app_entry.h"
@@ -28,9 +29,15 @@ int main(int argc, char *argv[])
     QGuiApplication::setOrganizationName(QStringLiteral("Wavelorn"));
     QGuiApplication::setApplicationDisplayName(QStringLiteral("Wavelorn"));
     QGuiApplication::setQuitOnLastWindowClosed(true);
-    wavelorn::AppEnvironment::current().serviceBaseUrl = commandLine.serviceBaseUrl;
 
-    wavelorn::QtScheduler platformScheduler;
-    wavelorn::registerPlatformServices(wavelorn::PlatformServices::current(), platformScheduler);
-    return wavelorn::runEntry();
+    // One scheduler for the whole run, shared by the platform services and the app; declared
+    // first, it outlives everything that uses it.
+    const auto scheduler = std::make_shared<wavelorn::QtScheduler>();
+    auto platform = std::make_shared<wavelorn::PlatformServices>();
+    wavelorn::registerPlatformServices(*platform, *scheduler);
+    return wavelorn::runEntry({
+        wavelorn::platformProvider.overrideWithValue(std::shared_ptr<const wavelorn::PlatformServices>(platform)),
+        wavelorn::schedulerProvider.overrideWithValue(std::shared_ptr<wavelorn::Scheduler>(scheduler)),
+        wavelorn::serviceBaseUrlProvider.overrideWithValue(wavelorn::serviceBaseUrlFrom(commandLine.serviceBaseUrl)),
+    });
 }

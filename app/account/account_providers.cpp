@@ -1,5 +1,6 @@
 #include "account/account_providers.h"
 
+#include "api/api_providers.h"
 #include "core/core_providers.h"
 #include "platform/platform_providers.h"
 
@@ -47,12 +48,8 @@ const Provider<std::shared_ptr<SessionCredentialsService>> sessionCredentialsPro
 
 const Provider<std::shared_ptr<SyncApi>> syncApiProvider{
     QStringLiteral("syncApi"), [](Ref &ref) {
-        const std::shared_ptr<Scheduler> scheduler = ref.read(schedulerProvider);
-        // The client keeps the scheduler alive; requests still running at the end get an error.
-        auto client = std::shared_ptr<QtHttpClient>(new QtHttpClient(*scheduler),
-                                                    [scheduler](QtHttpClient *c) { delete c; });
-        ref.onDispose([client]() { client->close(); });
-        return std::make_shared<SyncApi>(ref.read(serviceBaseUrlProvider), client);
+        return std::make_shared<SyncApi>(ref.read(serviceBaseUrlProvider),
+                                         makeHttpClient(ref, ref.read(schedulerProvider)));
     }};
 
 } // namespace wavelorn

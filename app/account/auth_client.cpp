@@ -1,5 +1,7 @@
 #include "account/auth_client.h"
 
+#include "core/time_limit.h"
+
 namespace wavelorn {
 
 namespace {
@@ -11,8 +13,9 @@ QByteArray bearer(const QString &token)
 
 } // namespace
 
-AuthClient::AuthClient(std::shared_ptr<HttpClient> inner, TokenGetter token, Refresher refresher, OnExpired onExpired)
-    : m_inner(std::move(inner)), m_token(std::move(token)), m_refresher(std::move(refresher)),
+AuthClient::AuthClient(std::shared_ptr<HttpClient> inner, Scheduler &scheduler, TokenGetter token, Refresher refresher,
+                       OnExpired onExpired)
+    : m_inner(std::move(inner)), m_scheduler(scheduler), m_token(std::move(token)), m_refresher(std::move(refresher)),
       m_onExpired(std::move(onExpired))
 {
 }
@@ -42,6 +45,16 @@ QCoro::Task<HttpResponse> AuthClient::send(HttpRequest request)
     std::shared_ptr<HttpClient> inner = m_inner;
     Refresher refresher = m_refresher;
     OnExpired onExpired = m_onExpired;
+    Scheduler &scheduler = m_scheduler;
+    std::optional<qint64> deadlineMs;
+    if (request.timeLimit)
+        deadlineMs = scheduler.clock().nowMs() + request.timeLimit->count();
+    const QString host = request.url.host();
+    auto remaining = [&scheduler, deadlineMs]() -> std::optional<Duration> {
+        if (!deadlineMs)
+            return std::nullopt;
+        return Duration(std::max<qint64>(0, *deadlineMs - scheduler.clock().nowMs()));
+    };
 
     HttpRequest first = withBearer(std::move(request));
     std::unique_ptr<HttpStream> stream = inner->open(first);
@@ -49,7 +62,12 @@ QCoro::Task<HttpResponse> AuthClient::send(HttpRequest request)
     if (stream->status() != 401)
         co_return co_await readResponse(*stream);
 
-    const std::optional<QString> token = co_await refresher();
+    std::optional<QString> token;
+    if (const std::optional<Duration> left = remaining())
+        token = co_await withTimeLimit(scheduler, *left, refresher(),
+                                       QStringLiteral("The request to %1 timed out").arg(host));
+    else
+        token = co_await refresher();
     std::optional<HttpRequest> again;
     if (!token)
         onExpired();
@@ -65,6 +83,11 @@ QCoro::Task<HttpResponse> AuthClient::send(HttpRequest request)
     }
     stream.reset();
     HttpRequest copy = std::move(*again);
+    if (const std::optional<Duration> left = remaining()) {
+        if (*left <= Duration::zero())
+            throw TimeoutError(QStringLiteral("The request to %1 timed out").arg(host));
+        copy.timeLimit = *left;
+    }
     co_return co_await inner->send(std::move(copy));
 }
 

@@ -20,7 +20,10 @@ public:
     using Refresher = std::function<QCoro::Task<std::optional<QString>>()>;
     using OnExpired = std::function<void()>;
 
-    AuthClient(std::shared_ptr<HttpClient> inner, TokenGetter token, Refresher refresher, OnExpired onExpired);
+    // The scheduler outlives the client; a request's time limit runs on it, and bounds the
+    // refusal, refresh and replay together.
+    AuthClient(std::shared_ptr<HttpClient> inner, Scheduler &scheduler, TokenGetter token, Refresher refresher,
+               OnExpired onExpired);
 
     QCoro::Task<HttpResponse> send(HttpRequest request) override;
     // A streamed response carries the token but is not refreshed and replayed: its caller
@@ -36,6 +39,7 @@ private:
     static QCoro::Task<HttpResponse> readResponse(HttpStream &stream);
 
     std::shared_ptr<HttpClient> m_inner;
+    Scheduler &m_scheduler;
     TokenGetter m_token;
     Refresher m_refresher;
     OnExpired m_onExpired;

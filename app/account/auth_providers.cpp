@@ -32,9 +32,7 @@ const Provider<std::shared_ptr<HttpClient>> authClientProvider{
     QStringLiteral("authClient"), [](Ref &ref) -> std::shared_ptr<HttpClient> {
         Registry &registry = ref.registry();
         const std::shared_ptr<Scheduler> scheduler = ref.read(schedulerProvider);
-        auto inner = std::shared_ptr<QtHttpClient>(new QtHttpClient(*scheduler),
-                                                   [scheduler](QtHttpClient *c) { delete c; });
-        ref.onDispose([inner]() { inner->close(); });
+        auto inner = makeHttpClient(ref, scheduler);
         const AliveFlag::Watch alive = registry.aliveWatch();
         auto token = [&registry, alive]() -> std::optional<QString> {
             if (!AliveFlag::alive(alive))
@@ -53,7 +51,8 @@ const Provider<std::shared_ptr<HttpClient>> authClientProvider{
             if (!expired.state())
                 expired.setState(true);
         };
-        return std::make_shared<AuthClient>(inner, token, refresher, onExpired);
+        // The inner client keeps the scheduler alive as long as the client.
+        return std::make_shared<AuthClient>(inner, *scheduler, token, refresher, onExpired);
     }};
 
 } // namespace wavelorn

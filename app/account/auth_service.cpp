@@ -6,6 +6,7 @@
 #include "account/oidc_service.h"
 #include "core/core_providers.h"
 #include "core/errors.h"
+#include "core/time_limit.h"
 
 namespace wavelorn {
 
@@ -122,8 +123,24 @@ QCoro::Task<> AuthService::deleteAccount()
 QCoro::Task<std::optional<QString>> AuthService::refresh()
 {
     auto self = shared_from_this();
-    std::function<QCoro::Task<std::optional<QString>>()> start = [self]() { return self->runRefresh(); };
+    std::function<QCoro::Task<std::optional<QString>>()> start = [self]() { return self->boundedRefresh(); };
     co_return co_await m_refresh.run(std::move(start));
+}
+
+QCoro::Task<std::optional<QString>> AuthService::boundedRefresh()
+{
+    auto self = shared_from_this();
+    const std::shared_ptr<Scheduler> scheduler = m_registry.read(schedulerProvider);
+    try {
+        co_return co_await withTimeLimit(*scheduler, refreshLimit, runRefresh(),
+                                         QStringLiteral("The identity provider did not answer in time"));
+    } catch (const TimeoutError &e) {
+        if (AliveFlag::alive(m_registryAlive)) {
+            qCWarning(lcAccount).noquote() << QStringLiteral("OIDC token refresh failed: %1").arg(e.message());
+            m_lastRefreshFailureMs = nowMs();
+        }
+    }
+    co_return std::nullopt;
 }
 
 QCoro::Task<std::optional<QString>> AuthService::runRefresh()

@@ -41,8 +41,12 @@ public:
     QCoro::Task<bool> tryAutoUnlock();
 
     static constexpr Duration refreshRetryDelay = 30s;
+    // A refresh that takes longer has failed: a stalled identity provider must not hold every
+    // request, silent sign-in and station start that waits for it.
+    static constexpr Duration refreshLimit = 15s;
 
 private:
+    QCoro::Task<std::optional<QString>> boundedRefresh();
     QCoro::Task<std::optional<QString>> runRefresh();
     QCoro::Task<bool> runAutoUnlock();
     // Registers the user with the service and records who it is; a 409 (registered already)

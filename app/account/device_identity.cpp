@@ -1,6 +1,6 @@
 #include "account/device_identity.h"
 
-#include "config/platform_name.h"
+#include "platform/platform_name.h"
 #include "core/errors.h"
 
 #include <QUuid>

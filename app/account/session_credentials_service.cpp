@@ -1,5 +1,6 @@
 #include "account/session_credentials_service.h"
 
+#include "account/account_logging.h"
 #include "core/errors.h"
 
 #include <QJsonDocument>
@@ -51,15 +52,17 @@ QCoro::Task<std::optional<QString>> SessionCredentialsService::loadRefreshToken(
     const std::optional<QString> stored = co_await secure.read(kRefreshTokenKey);
     if (!stored)
         co_return std::nullopt;
-    // The messages below name what is wrong, never what was stored.
     QJsonParseError error{};
     const QJsonDocument document = QJsonDocument::fromJson(stored->toUtf8(), &error);
-    if (error.error != QJsonParseError::NoError || !document.isObject())
-        throw FormatError(QStringLiteral("stored refresh token is not a JSON object"));
-    const QJsonValue token = document.object().value(QLatin1String("refreshToken"));
-    if (!token.isString())
-        throw FormatError(QStringLiteral("stored refresh token has no \"refreshToken\" text"));
-    co_return token.toString();
+    const QJsonValue token =
+        document.isObject() ? document.object().value(QLatin1String("refreshToken")) : QJsonValue();
+    if (error.error == QJsonParseError::NoError && token.isString())
+        co_return token.toString();
+    // A damaged record is no credential: dropped, so the listener is simply signed out. The line
+    // names what is wrong, never what was stored.
+    qCWarning(lcAccount) << "the stored refresh token was unreadable and has been removed";
+    co_await secure.remove(kRefreshTokenKey);
+    co_return std::nullopt;
 }
 
 QCoro::Task<> SessionCredentialsService::clearAll() const

@@ -43,6 +43,14 @@ QUrl ApiBase::uri(const QString &path, const std::optional<QueryMap> &query, con
     return url;
 }
 
+QString ApiBase::pathSegment(const QString &text)
+{
+    if (text.isEmpty() || text == QLatin1String(".") || text == QLatin1String(".."))
+        throw FormatError(QStringLiteral("Invalid path segment \"%1\"").arg(text));
+    // The characters a URI component keeps as they are, beyond the unreserved ones.
+    return QString::fromLatin1(QUrl::toPercentEncoding(text, "!*'()"));
+}
+
 HttpHeaders ApiBase::headers(const std::optional<HttpHeaders> &extra) const
 {
     HttpHeaders result{{"Accept", "application/json"}};

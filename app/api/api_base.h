@@ -36,6 +36,9 @@ public:
     QUrl uri(const QString &path, const std::optional<QueryMap> &query = std::nullopt,
              const std::optional<QString> &session = std::nullopt) const;
     HttpHeaders headers(const std::optional<HttpHeaders> &extra = std::nullopt) const;
+    // One path segment from data (an id, a name): every reserved character encoded, so that it
+    // cannot reach another path or add a query. Raises FormatError for "", "." and "..".
+    static QString pathSegment(const QString &text);
 
     QCoro::Task<HttpResponse> get(QUrl url, std::optional<HttpHeaders> extra = std::nullopt) const;
     QCoro::Task<HttpResponse> send(QByteArray method, QUrl url, std::optional<QString> body = std::nullopt,

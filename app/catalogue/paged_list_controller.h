@@ -52,7 +52,7 @@ public:
         for (T &existing : items) {
             if (test(existing)) {
                 existing = std::move(item);
-                this->setState(this->state().copyWith(std::move(items)));
+                this->setState(this->state().copyWith({.items = std::move(items)}));
                 return;
             }
         }
@@ -63,7 +63,7 @@ public:
     {
         QList<T> items = this->state().items;
         if (items.removeIf(test) > 0)
-            this->setState(this->state().copyWith(std::move(items)));
+            this->setState(this->state().copyWith({.items = std::move(items)}));
     }
 
 private:
@@ -99,7 +99,7 @@ private:
     QCoro::Task<> runMore()
     {
         m_busy = true;
-        this->setState(this->state().copyWith(std::nullopt, true, std::nullopt, std::nullopt, true));
+        this->setState(this->state().copyWith({.isLoadingMore = true, .clearError = true}));
         Fetch fetch = m_fetch;
         const int pageSize = m_pageSize;
         const int offset = int(this->state().items.size());
@@ -120,9 +120,10 @@ private:
             const bool more = page->size() == pageSize;
             QList<T> items = this->state().items;
             items.append(std::move(*page));
-            this->setState(this->state().copyWith(std::move(items), false, more));
+            this->setState(
+                this->state().copyWith({.items = std::move(items), .isLoadingMore = false, .hasMore = more}));
         } else {
-            this->setState(this->state().copyWith(std::nullopt, false, std::nullopt, error));
+            this->setState(this->state().copyWith({.isLoadingMore = false, .error = error}));
         }
     }
 

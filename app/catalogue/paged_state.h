@@ -46,23 +46,29 @@ struct PagedState
     bool hasError() const { return bool(error); }
     QString errorMessage() const { return error ? errorText(error) : QString(); }
 
-    // Replaces what is given; isLoading is always kept, and clearError drops the error whatever
-    // error says.
-    PagedState copyWith(std::optional<QList<T>> newItems = std::nullopt, std::optional<bool> newIsLoadingMore = std::nullopt,
-                        std::optional<bool> newHasMore = std::nullopt,
-                        std::optional<std::exception_ptr> newError = std::nullopt, bool clearError = false) const
+    // The fields a copy may replace; what is not given keeps its value. isLoading is always
+    // kept, and clearError drops the error whatever error says.
+    struct Changes
+    {
+        std::optional<QList<T>> items;
+        std::optional<bool> isLoadingMore;
+        std::optional<bool> hasMore;
+        std::optional<std::exception_ptr> error;
+        bool clearError = false;
+    };
+    PagedState copyWith(Changes changes) const
     {
         PagedState next = *this;
-        if (newItems)
-            next.items = std::move(*newItems);
-        if (newIsLoadingMore)
-            next.isLoadingMore = *newIsLoadingMore;
-        if (newHasMore)
-            next.hasMore = *newHasMore;
-        if (clearError)
+        if (changes.items)
+            next.items = std::move(*changes.items);
+        if (changes.isLoadingMore)
+            next.isLoadingMore = *changes.isLoadingMore;
+        if (changes.hasMore)
+            next.hasMore = *changes.hasMore;
+        if (changes.clearError)
             next.error = nullptr;
-        else if (newError)
-            next.error = *newError;
+        else if (changes.error)
+            next.error = *changes.error;
         return next;
     }
 

@@ -17,12 +17,6 @@ QueryMap page(int limit, int offset)
 
 } // namespace
 
-QString RadioApi::pathComponent(const QString &text)
-{
-    // The characters a URI component keeps as they are, beyond the unreserved ones.
-    return QString::fromLatin1(QUrl::toPercentEncoding(text, "!*'()"));
-}
-
 template<typename FromJson>
 QCoro::Task<QList<std::invoke_result_t<FromJson, const QJsonObject &>>>
 RadioApi::getList(QString path, FromJson fromJson, std::optional<QueryMap> query, std::optional<QString> token) const
@@ -52,13 +46,13 @@ QCoro::Task<QList<RadioStation>> RadioApi::topVoted() const
 
 QCoro::Task<QList<RadioStation>> RadioApi::stationsByCountry(QString country, int limit, int offset) const
 {
-    return getList(QStringLiteral("/stations/bycountry/") + pathComponent(country), &RadioStation::fromJson,
+    return getList(QStringLiteral("/stations/bycountry/") + pathSegment(country), &RadioStation::fromJson,
                                page(limit, offset));
 }
 
 QCoro::Task<QList<RadioStation>> RadioApi::stationsByTag(QString tag, int limit, int offset) const
 {
-    return getList(QStringLiteral("/stations/bytag/") + pathComponent(tag), &RadioStation::fromJson,
+    return getList(QStringLiteral("/stations/bytag/") + pathSegment(tag), &RadioStation::fromJson,
                                page(limit, offset));
 }
 
@@ -82,15 +76,15 @@ QCoro::Task<QList<RadioStation>> RadioApi::searchStations(std::optional<QString>
 QCoro::Task<QList<RadioStation>> RadioApi::similarStations(QString stationuuid, std::optional<QString> token,
                                                            int limit, int offset) const
 {
-    return getList(QStringLiteral("/stations/") + pathComponent(stationuuid) + QStringLiteral("/similar"),
+    return getList(QStringLiteral("/stations/") + pathSegment(stationuuid) + QStringLiteral("/similar"),
                                &RadioStation::fromJson, page(limit, offset), token);
 }
 
 QCoro::Task<PlaceNode> RadioApi::places(QString cc, std::optional<QString> region) const
 {
-    QString path = kPrefix + QStringLiteral("/places/") + pathComponent(cc);
+    QString path = kPrefix + QStringLiteral("/places/") + pathSegment(cc);
     if (region)
-        path += QLatin1Char('/') + pathComponent(*region);
+        path += QLatin1Char('/') + pathSegment(*region);
     const QUrl url = uri(path);
     const HttpResponse response = co_await get(url);
     check(response);
@@ -99,7 +93,7 @@ QCoro::Task<PlaceNode> RadioApi::places(QString cc, std::optional<QString> regio
 
 QCoro::Task<RadioStation> RadioApi::station(QString stationuuid) const
 {
-    const QUrl url = uri(kPrefix + QStringLiteral("/stations/") + stationuuid,
+    const QUrl url = uri(kPrefix + QStringLiteral("/stations/") + pathSegment(stationuuid),
                          QueryMap{{QStringLiteral("resolve"), QStringLiteral("false")}});
     const HttpResponse response = co_await get(url);
     check(response);
@@ -108,9 +102,10 @@ QCoro::Task<RadioStation> RadioApi::station(QString stationuuid) const
 
 QCoro::Task<> RadioApi::registerClick(QString stationuuid) const
 {
-    const QUrl url = uri(kPrefix + QStringLiteral("/station/") + stationuuid + QStringLiteral("/click"));
     const QByteArray method("POST");
     try {
+        const QUrl url =
+            uri(kPrefix + QStringLiteral("/station/") + pathSegment(stationuuid) + QStringLiteral("/click"));
         co_await send(method, url);
     } catch (const std::exception &e) {
         qCDebug(lcCatalogue) << "counting a listen failed:" << e.what();

@@ -36,9 +36,6 @@ public:
     // Counts a listen; the answer is not looked at and failures are swallowed.
     QCoro::Task<> registerClick(QString stationuuid) const;
 
-    // Percent-encodes a text as one path segment, as a URI component.
-    static QString pathComponent(const QString &text);
-
 private:
     template<typename FromJson>
     QCoro::Task<QList<std::invoke_result_t<FromJson, const QJsonObject &>>>

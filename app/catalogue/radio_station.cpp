@@ -13,6 +13,26 @@ const QLatin1String kStationuuid("stationuuid"), kName("name"), kUrl("url"), kUr
 
 } // namespace
 
+QList<RadioStation> RadioStation::listFromVariants(const QVariantList &list)
+{
+    QList<RadioStation> stations;
+    stations.reserve(list.size());
+    for (const QVariant &item : list) {
+        if (item.canConvert<RadioStation>())
+            stations.append(item.value<RadioStation>());
+    }
+    return stations;
+}
+
+QVariantList RadioStation::toVariants(const QList<RadioStation> &stations)
+{
+    QVariantList list;
+    list.reserve(stations.size());
+    for (const RadioStation &station : stations)
+        list.append(QVariant::fromValue(station));
+    return list;
+}
+
 RadioStation RadioStation::fromJson(const QJsonObject &json)
 {
     RadioStation s;

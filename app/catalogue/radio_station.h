@@ -4,6 +4,7 @@
 #include <QMetaType>
 #include <QString>
 #include <QStringList>
+#include <QVariantList>
 
 #include <optional>
 
@@ -56,6 +57,9 @@ public:
     // Raises FormatError when a field has the wrong JSON type.
     static RadioStation fromJson(const QJsonObject &json);
     QJsonObject toJson() const;
+    // Lists as QML hands them over and receives them; entries that are no station are skipped.
+    static QList<RadioStation> listFromVariants(const QVariantList &list);
+    static QVariantList toVariants(const QList<RadioStation> &stations);
 
     QString playUrl() const { return url_resolved.isEmpty() ? url : url_resolved; }
     QStringList tagList() const;

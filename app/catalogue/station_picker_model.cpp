@@ -1,7 +1,6 @@
 #include "catalogue/station_picker_model.h"
 
 #include "catalogue/radio_providers.h"
-#include "playback/player_bridge.h"
 
 namespace wavelorn {
 
@@ -17,7 +16,7 @@ QVariantList StationPickerModel::ownStations() const
 
 void StationPickerModel::setOwnStations(const QVariantList &stations)
 {
-    m_own->setList(PlayerBridge::stationsFrom(stations));
+    m_own->setList(RadioStation::listFromVariants(stations));
     Q_EMIT ownStationsChanged();
     update();
 }

@@ -13,7 +13,7 @@ QString StationText::technicalLine(const RadioStation &station)
 {
     QStringList parts;
     if (station.bitrate > 0)
-        parts << QStringLiteral("%1 kbps").arg(station.bitrate);
+        parts << tr("%1 kbps").arg(station.bitrate);
     if (!station.codec.isEmpty())
         parts << station.codec;
     return parts.join(QStringLiteral(" \u00B7 "));
@@ -21,22 +21,12 @@ QString StationText::technicalLine(const RadioStation &station)
 
 QString StationText::tagTooltip(const QString &tag)
 {
-    return QStringLiteral("Stations tagged \"%1\"").arg(tag);
-}
-
-QString StationText::playControl(const PlayerState &state, const QString &stationuuid)
-{
-    const bool current = state.station && state.station->stationuuid == stationuuid;
-    if (current && state.status == PlayerState::PlayStatus::Playing)
-        return QStringLiteral("stop");
-    if (current && state.status == PlayerState::PlayStatus::Loading)
-        return QStringLiteral("loading");
-    return QStringLiteral("play");
+    return tr("Stations tagged \"%1\"").arg(tag);
 }
 
 QString StationText::allStationsLabel(const QString &name)
 {
-    return QStringLiteral("All stations in %1").arg(name);
+    return tr("All stations in %1").arg(name);
 }
 
 QString StationText::pagedFooter(int count, bool hasError, bool atEnd, bool loadingMore)
@@ -75,7 +65,7 @@ bool StationText::nearEnd(double position, double viewHeight, double contentHeig
 
 QString StationText::errorLine(const QString &error)
 {
-    return QStringLiteral("Error: %1").arg(error);
+    return tr("Error: %1").arg(error);
 }
 
 } // namespace wavelorn

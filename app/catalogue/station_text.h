@@ -1,7 +1,6 @@
 #pragma once
 
 #include "catalogue/radio_station.h"
-#include "playback/player_state.h"
 
 #include <QObject>
 #include <QQmlEngine>
@@ -24,9 +23,6 @@ public:
     // "{bitrate} kbps · {codec}", each part only when known; "" when neither is.
     Q_INVOKABLE static QString technicalLine(const wavelorn::RadioStation &station);
     Q_INVOKABLE static QString tagTooltip(const QString &tag);
-    // What a station's play control shows: "stop" while it plays, "loading" while it loads,
-    // else "play".
-    Q_INVOKABLE static QString playControl(const wavelorn::PlayerState &state, const QString &stationuuid);
     Q_INVOKABLE static QString allStationsLabel(const QString &name);
 
     // The last row of a paged list: "retry" after a failed further page, "progress" while more

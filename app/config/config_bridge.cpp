@@ -1,7 +1,7 @@
 #include "config/config_bridge.h"
 
 #include "config/config_providers.h"
-#include "config/platform_name.h"
+#include "platform/platform_name.h"
 #include "core/qml_registry.h"
 
 #include <QCoro/QCoroTask>

@@ -1,7 +1,7 @@
 #include "config/config_providers.h"
 
 #include "api/api_providers.h"
-#include "config/platform_name.h"
+#include "platform/platform_name.h"
 #include "core/core_providers.h"
 #include "platform/platform_providers.h"
 

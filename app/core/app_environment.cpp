@@ -2,15 +2,9 @@
 
 namespace wavelorn {
 
-QString AppEnvironment::defaultServiceBaseUrl()
+QString defaultServiceBaseUrl()
 {
     return QStringLiteral(WAVELORN_SERVICE_URL);
-}
-
-AppEnvironment &AppEnvironment::current()
-{
-    static AppEnvironment environment{defaultServiceBaseUrl()};
-    return environment;
 }
 
 } // namespace wavelorn

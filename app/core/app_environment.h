@@ -4,13 +4,7 @@
 
 namespace wavelorn {
 
-// Process-wide start-up settings the host reads from the command line before the entry runs.
-struct AppEnvironment
-{
-    QString serviceBaseUrl;
-
-    static AppEnvironment &current();
-    static QString defaultServiceBaseUrl();
-};
+// The service the app talks to when the command line names none (a build setting).
+QString defaultServiceBaseUrl();
 
 } // namespace wavelorn

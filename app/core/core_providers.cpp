@@ -7,11 +7,14 @@ namespace wavelorn {
 const Provider<std::shared_ptr<Scheduler>> schedulerProvider{
     QStringLiteral("scheduler"), [](Ref &) -> std::shared_ptr<Scheduler> { return std::make_shared<QtScheduler>(); }};
 
-const Provider<QString> serviceBaseUrlProvider{QStringLiteral("serviceBaseUrl"), [](Ref &) {
-                                                   QString url = AppEnvironment::current().serviceBaseUrl;
-                                                   while (url.endsWith(QLatin1Char('/')))
-                                                       url.chop(1);
-                                                   return url;
-                                               }};
+QString serviceBaseUrlFrom(QString url)
+{
+    while (url.endsWith(QLatin1Char('/')))
+        url.chop(1);
+    return url;
+}
+
+const Provider<QString> serviceBaseUrlProvider{QStringLiteral("serviceBaseUrl"),
+                                               [](Ref &) { return serviceBaseUrlFrom(defaultServiceBaseUrl()); }};
 
 } // namespace wavelorn

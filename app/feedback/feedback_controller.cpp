@@ -1,6 +1,6 @@
 #include "feedback/feedback_controller.h"
 
-#include "config/platform_name.h"
+#include "platform/platform_name.h"
 #include "core/logging.h"
 #include "feedback/feedback_api.h"
 #include "platform/platform_providers.h"

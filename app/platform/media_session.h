@@ -39,6 +39,8 @@ class MediaSession : public QObject
 public:
     using QObject::QObject;
     virtual void publish(const MediaSessionState &state) = 0;
+    // The position jumped (a seek the desktop or the app asked for).
+    virtual void seeked(qint64 positionUs) { Q_UNUSED(positionUs); }
 
 Q_SIGNALS:
     void playRequested();

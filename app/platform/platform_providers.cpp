@@ -4,7 +4,7 @@ namespace wavelorn {
 
 const Provider<std::shared_ptr<const PlatformServices>> platformProvider{
     QStringLiteral("platform"),
-    [](Ref &) { return std::make_shared<const PlatformServices>(PlatformServices::current()); }};
+    [](Ref &) { return std::make_shared<const PlatformServices>(); }};
 
 const Provider<std::shared_ptr<Preferences>> preferencesProvider{
     QStringLiteral("preferences"), [](Ref &ref) { return ref.watch(platformProvider)->preferences; }};

@@ -32,7 +32,7 @@ public:
 };
 
 // The operating system's side of the app: registered by the host before the entry runs and
-// reached through platformProvider. A service this platform has none of stays empty.
+// handed to it as platformProvider's value. A service this platform has none of stays empty.
 struct PlatformServices
 {
     std::shared_ptr<Preferences> preferences;
@@ -44,9 +44,6 @@ struct PlatformServices
     // Null when the desktop has no media session (no session bus).
     std::function<std::unique_ptr<MediaSession>()> createMediaSession;
     PackageInfo packageInfo;
-
-    // The services registered by the host for this process.
-    static PlatformServices &current();
 };
 
 } // namespace wavelorn

@@ -2,19 +2,17 @@
 
 #include <algorithm>
 
-#include "account/account_providers.h"
 #include "catalogue/radio_providers.h"
 #include "core/core_providers.h"
 #include "core/errors.h"
 #include "core/logging.h"
 #include "platform/platform_providers.h"
+#include "playback/now_playing_item.h"
 #include "playback/playback_messages.h"
 
 namespace wavelorn {
 
 namespace {
-
-constexpr double kDefaultVolume = 0.33;
 
 std::unique_ptr<AudioEngine> createEngine(Registry &registry, Scheduler &scheduler)
 {
@@ -36,7 +34,7 @@ AudioNotifier::AudioNotifier(Registry &registry)
       m_preferences(registry.read(preferencesProvider)),
       m_crashReporter(registry.read(platformProvider)->crashReporter),
       m_engine(createEngine(registry, m_scheduler)),
-      m_live(std::make_unique<LiveTransports>(registry, m_scheduler, static_cast<LiveTransportHost &>(*this)))
+      m_live(std::make_unique<LiveTransports>(registry, m_scheduler, *this))
 {
     if (m_preferences)
         m_savedSpeed = m_preferences->number(QStringLiteral("playbackSpeed")).value_or(1.0);
@@ -44,6 +42,9 @@ AudioNotifier::AudioNotifier(Registry &registry)
     connect(m_engine.get(), &AudioEngine::positionChanged, this, &AudioNotifier::onEnginePosition);
     connect(m_engine.get(), &AudioEngine::durationChanged, this, &AudioNotifier::onEngineDuration);
     connect(m_engine.get(), &AudioEngine::icyMetadataChanged, this, &AudioNotifier::onEngineIcyMetadata);
+    connect(m_live.get(), &LiveTransports::stalled, this, &AudioNotifier::recoverLiveRadio);
+    connect(m_live.get(), &LiveTransports::titleReceived, this, &AudioNotifier::onLiveTitle);
+    connect(m_live.get(), &LiveTransports::reopenRequested, this, [this](const QUrl &url) { reopenLiveSource(url); });
 }
 
 AudioNotifier::~AudioNotifier()
@@ -102,56 +103,34 @@ QCoro::Task<> AudioNotifier::start(RadioStation station, std::optional<QList<Rad
     fresh.speed = 1.0;
     setState(fresh);
 
-    QString source = station.playUrl();
     cancelRecovery();
-    m_live->stopRelay();
-    m_live->stopHls();
+    m_sourcePending = true;
     m_loading = true;
     try {
-        if (usesServiceTransports()) {
-            const std::optional<QString> token = co_await m_live->freshStreamToken();
-            if (ticket.superseded())
-                co_return;
-            bool packaged = false;
-            if (token) {
-                try {
-                    const QString address = source;
-                    const QString bearer = *token;
-                    const HlsSession session = co_await m_live->requestHls(bearer, address);
-                    if (ticket.superseded())
-                        co_return;
-                    m_live->beginHls(session);
-                    source = session.playlistUrl;
-                    packaged = true;
-                } catch (...) {
-                    if (ticket.superseded())
-                        co_return;
-                    qCInfo(lcPlayback).noquote() << QStringLiteral("HLS start failed for %1, falling back: %2")
-                                                        .arg(station.name, errorText(std::current_exception()));
-                }
-            }
-            if (!packaged)
-                source = m_live->fallbackUrl(station, token);
-        }
-        publish({.liveSeekable = source.toLower().contains(QLatin1String(".m3u8"))});
-
+        const LiveSource source = co_await m_live->open(station, m_stationContext);
+        if (ticket.superseded())
+            co_return;
+        publish({.liveSeekable = source.rewindable});
         m_engine->setVolume(state().volume);
         co_await m_engine->setSpeed(1.0);
         if (ticket.superseded())
             co_return;
-        m_staleIcyTitle = m_engine->icyTitle();
-        co_await m_engine->setSource(QUrl(source), liveLoadLimit);
+        m_sourcePending = false;
+        co_await m_engine->setSource(source.url, liveLoadLimit);
         if (ticket.superseded())
             co_return;
         m_loading = false;
         m_engine->play();
+        takeEngineAnnouncements();
         countListen(station);
         m_live->prefetchNeighbours();
     } catch (...) {
         if (ticket.superseded())
             co_return;
+        m_sourcePending = false;
         m_loading = false;
-        m_live->stopRelay();
+        // Nothing plays any more: the service need not keep packaging or relaying for us.
+        m_live->stop();
         if (recovering) {
             // The station may be back in a moment: the next attempt of the series decides.
             qCInfo(lcPlayback).noquote() << QStringLiteral("restart of %1 failed: %2")
@@ -159,20 +138,19 @@ QCoro::Task<> AudioNotifier::start(RadioStation station, std::optional<QList<Rad
             recoverLiveRadio();
             co_return;
         }
-        // Nothing plays any more: the service need not keep packaging for us.
-        m_live->stopHls();
         reportStartFailure(station, std::current_exception());
     }
 }
 
-bool AudioNotifier::usesServiceTransports() const
+void AudioNotifier::takeEngineAnnouncements()
 {
-    return m_registry.read(storeProvider).isOidcAuthenticated(m_scheduler.clock());
+    onEngineIcyMetadata();
+    onEngineDuration();
 }
 
-void AudioNotifier::publishSideChannelTitle(const QString &title)
+void AudioNotifier::onLiveTitle(const QString &title)
 {
-    if (mounted() && state().streamTitle != title)
+    if (mounted() && isLiveRadio() && state().status != PlayStatus::Stopped && state().streamTitle != title)
         publish({.streamTitle = title});
 }
 
@@ -180,9 +158,18 @@ QCoro::Task<> AudioNotifier::reopenLiveSource(QUrl url)
 {
     if (!isLiveRadio())
         co_return;
+    // A newer start or a stop while the engine reopens wins: the old station must not play.
+    const quint64 generation = m_playGeneration.value();
     const auto alive = m_alive.watch();
-    co_await m_engine->setSource(std::move(url), liveLoadLimit);
-    if (AliveFlag::alive(alive))
+    try {
+        co_await m_engine->setSource(std::move(url), liveLoadLimit);
+    } catch (...) {
+        if (AliveFlag::alive(alive))
+            qCInfo(lcPlayback).noquote() << QStringLiteral("relay reconnect failed: %1")
+                                                .arg(errorText(std::current_exception()));
+        co_return;
+    }
+    if (AliveFlag::alive(alive) && m_playGeneration.value() == generation)
         m_engine->play();
 }
 
@@ -220,8 +207,14 @@ QCoro::Task<> AudioNotifier::pause()
 QCoro::Task<> AudioNotifier::resume()
 {
     const std::optional<qint64> pausedAt = std::exchange(m_livePausedAtMs, std::nullopt);
-    if (isLiveRadio() && pausedAt && m_scheduler.clock().nowMs() - *pausedAt >= liveResumeLimit.count()) {
-        // Back to the live edge rather than a stale buffer.
+    if (!isLiveRadio()) {
+        m_engine->play();
+        co_return;
+    }
+    const bool stale = pausedAt && m_scheduler.clock().nowMs() - *pausedAt >= liveResumeLimit.count();
+    // After a failed start or exhausted recovery nothing is loaded; after a long pause the
+    // buffer is stale: both start the station again, at the live edge.
+    if (state().status == PlayStatus::Stopped || stale) {
         co_await play(*state().station, contextForRestart());
         co_return;
     }
@@ -230,14 +223,17 @@ QCoro::Task<> AudioNotifier::resume()
 
 QCoro::Task<> AudioNotifier::stop()
 {
-    m_playGeneration.bump();
+    const auto ticket = m_playGeneration.start();
     const auto alive = m_alive.watch();
+    // What the engine reports while it stops is about the source going away.
+    m_sourcePending = true;
     m_loading = false;
+    m_live->stop();
+    cancelRecovery();
     co_await m_engine->stop();
-    if (!AliveFlag::alive(alive))
+    if (!AliveFlag::alive(alive) || ticket.superseded())
         co_return;
-    m_live->stopRelay();
-    m_live->stopHls();
+    m_sourcePending = false;
     cancelRecovery();
     m_recoveryResetTimer.cancel();
     m_recoveryAttempts = 0;
@@ -275,21 +271,9 @@ QCoro::Task<> AudioNotifier::setSpeed(double speed)
 
 QCoro::Task<> AudioNotifier::playFromNowPlaying(QJsonObject payload)
 {
-    const QJsonValue item = payload.value(QLatin1String("item"));
-    if (!item.isObject())
-        co_return;
-    const QJsonObject object = item.toObject();
-    const QString type = object.value(QLatin1String("type")).toString();
-    if (type == QLatin1String("radio") && object.value(QLatin1String("station")).isObject()) {
-        RadioStation station;
-        try {
-            station = RadioStation::fromJson(object.value(QLatin1String("station")).toObject());
-        } catch (const std::exception &e) {
-            qCWarning(lcPlayback) << "now-playing station could not be read:" << e.what();
-            co_return;
-        }
-        co_await play(station);
-    }
+    const std::optional<NowPlayingItem> item = NowPlayingItem::fromPayload(payload);
+    if (item && item->station)
+        co_await play(*item->station);
 }
 
 bool AudioNotifier::canSkipNext() const
@@ -363,11 +347,8 @@ void AudioNotifier::togglePlayPause()
         pause();
         return;
     case PlayStatus::Paused:
-        resume();
-        return;
     case PlayStatus::Stopped:
-        if (state().station)
-            play(*state().station, contextForRestart());
+        resume();
         return;
     }
 }
@@ -386,7 +367,7 @@ void AudioNotifier::changeVolume(double volume)
 
 void AudioNotifier::onEnginePlayerState()
 {
-    if (!mounted())
+    if (!engineReportsCount())
         return;
     const EnginePlayerState engine = m_engine->playerState();
     switch (engine.processing) {
@@ -398,6 +379,10 @@ void AudioNotifier::onEnginePlayerState()
     default:
         break;
     }
+    // Until the new source is playable, neither its readiness (before play) nor an end belongs
+    // to what the listener sees: it is still loading.
+    if (m_loading)
+        return;
     if (engine.playing) {
         publish({.status = PlayStatus::Playing});
         armLiveRecoverReset();
@@ -409,8 +394,6 @@ void AudioNotifier::onEnginePlayerState()
         return;
     }
     // Completed or idle: the stream ended or broke, or nothing is loaded.
-    if (m_loading)
-        return;
     if (state().status == PlayStatus::Paused || state().status == PlayStatus::Stopped) {
         publish({.status = PlayStatus::Stopped});
         return;
@@ -420,29 +403,24 @@ void AudioNotifier::onEnginePlayerState()
 
 void AudioNotifier::onEnginePosition()
 {
-    if (mounted() && isLiveRadio() && state().status == PlayStatus::Playing)
+    if (engineReportsCount() && isLiveRadio() && state().status == PlayStatus::Playing)
         publish({.position = m_engine->position()});
 }
 
 void AudioNotifier::onEngineDuration()
 {
     const auto duration = m_engine->duration();
-    if (mounted() && duration && isLiveRadio())
+    if (engineReportsCount() && duration && isLiveRadio())
         publish({.duration = *duration});
 }
 
 void AudioNotifier::onEngineIcyMetadata()
 {
-    if (!mounted())
+    if (!engineReportsCount())
         return;
+    // The engine forgets its title when it gets a new source, so a title here is this source's.
     const std::optional<QString> title = m_engine->icyTitle();
-    if (!title || title->isEmpty())
-        return;
-    // The engine repeats the previous station's title right after a switch.
-    if (m_staleIcyTitle && *title == *m_staleIcyTitle)
-        return;
-    m_staleIcyTitle.reset();
-    if (state().streamTitle != title)
+    if (title && !title->isEmpty() && state().streamTitle != title)
         publish({.streamTitle = *title});
 }
 
@@ -468,6 +446,7 @@ void AudioNotifier::recoverLiveRadio()
         return;
     }
     m_recoveryAttempts = 0;
+    m_live->stop();
     qCWarning(lcPlayback).noquote() << QStringLiteral("live recovery exhausted for %1").arg(station.name);
     publish({.status = PlayStatus::Stopped, .errorNotice = recoveryExhaustedMessage(station.name)});
 }

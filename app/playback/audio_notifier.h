@@ -19,7 +19,7 @@ namespace wavelorn {
 // The single playback controller: the only way audio starts or stops. Owns the one audio
 // engine, publishes PlayerState, restarts dropped live streams, and keeps overlapping starts
 // apart by generation (the newest start wins; a superseded one ends without a trace).
-class AudioNotifier : public Notifier<PlayerState>, private LiveTransportHost
+class AudioNotifier : public Notifier<PlayerState>
 {
     Q_OBJECT
     Q_PROPERTY(wavelorn::PlayerState state READ state NOTIFY stateChanged)
@@ -35,6 +35,8 @@ public:
 
     QCoro::Task<> play(RadioStation station, std::optional<QList<RadioStation>> context = std::nullopt);
     QCoro::Task<> pause();
+    // Continues what is paused, or starts the loaded station again when nothing plays (after a
+    // failed start, exhausted recovery, or a long pause of live radio).
     QCoro::Task<> resume();
     QCoro::Task<> stop();
     QCoro::Task<> setVolume(double volume);
@@ -75,20 +77,20 @@ private:
     void publish(PlayerState::Changes changes) { setState(state().copyWith(changes)); }
     void setStationContext(const RadioStation &station, const std::optional<QList<RadioStation>> &context);
     std::optional<QList<RadioStation>> contextForRestart() const;
+    // Engine reports that arrive while the next source is being found belong to the one it
+    // replaces.
+    bool engineReportsCount() const { return mounted() && !m_sourcePending; }
+    // What the new source announced while it loaded.
+    void takeEngineAnnouncements();
 
     void onEnginePlayerState();
     void onEnginePosition();
     void onEngineDuration();
     void onEngineIcyMetadata();
-    bool usesServiceTransports() const;
 
-    // LiveTransportHost
-    const PlayerState &liveState() const override { return state(); }
-    const QList<RadioStation> &liveStationContext() const override { return m_stationContext; }
-    int liveStationContextIndex() const override { return m_stationContextIndex; }
-    void recoverLiveRadio() override;
-    void publishSideChannelTitle(const QString &title) override;
-    QCoro::Task<> reopenLiveSource(QUrl url) override;
+    void onLiveTitle(const QString &title);
+    QCoro::Task<> reopenLiveSource(QUrl url);
+    void recoverLiveRadio();
     void armLiveRecoverReset();
     void cancelRecovery();
     void reportStartFailure(const RadioStation &station, std::exception_ptr error);
@@ -107,9 +109,9 @@ private:
     QList<RadioStation> m_stationContext;
     int m_stationContextIndex = -1;
     std::optional<qint64> m_livePausedAtMs;
-    std::optional<QString> m_staleIcyTitle;
-    // A load of the current generation is under way: end-of-stream reports then belong to the
-    // source being replaced.
+    // From a start until its source is handed to the engine.
+    bool m_sourcePending = false;
+    // From a start until its source is playable: the engine's readiness is not a pause then.
     bool m_loading = false;
 
     int m_recoveryAttempts = 0;

@@ -13,8 +13,47 @@
 
 namespace wavelorn {
 
-LiveTransports::LiveTransports(Registry &registry, Scheduler &scheduler, LiveTransportHost &host)
-    : m_registry(registry), m_scheduler(scheduler), m_host(host)
+namespace {
+
+bool isHlsPlaylist(const QUrl &url)
+{
+    return url.path().endsWith(QLatin1String(".m3u8"), Qt::CaseInsensitive);
+}
+
+LiveSource ownSource(const QString &address)
+{
+    const QUrl url(address);
+    return LiveSource{url, isHlsPlaylist(url)};
+}
+
+AppError supersededError()
+{
+    return AppError(QStringLiteral("A newer station was started"));
+}
+
+// The stations the skip buttons lead to (the list wraps), without repeats.
+QStringList neighbourUrls(const RadioStation &station, const QList<RadioStation> &context)
+{
+    qsizetype index = -1;
+    for (qsizetype i = 0; i < context.size() && index < 0; ++i)
+        if (context.at(i).stationuuid == station.stationuuid)
+            index = i;
+    QStringList urls;
+    const qsizetype count = context.size();
+    if (count <= 1 || index < 0)
+        return urls;
+    for (const qsizetype neighbour : {(index + 1) % count, (index - 1 + count) % count}) {
+        const QString url = context.at(neighbour).playUrl();
+        if (!url.isEmpty() && !urls.contains(url))
+            urls << url;
+    }
+    return urls;
+}
+
+} // namespace
+
+LiveTransports::LiveTransports(Registry &registry, Scheduler &scheduler, const Notifier<PlayerState> &player)
+    : m_registry(registry), m_scheduler(scheduler), m_player(player)
 {
 }
 
@@ -26,6 +65,13 @@ LiveTransports::~LiveTransports()
 void LiveTransports::shutdown()
 {
     m_alive.kill();
+    stop();
+}
+
+void LiveTransports::stop()
+{
+    m_openGeneration.bump();
+    m_neighbourUrls.clear();
     stopHls();
     stopRelay();
 }
@@ -35,9 +81,20 @@ std::optional<QString> LiveTransports::accessToken() const
     return m_registry.read(storeProvider).accessToken;
 }
 
+bool LiveTransports::signedIn() const
+{
+    return m_registry.read(storeProvider).isOidcAuthenticated(m_scheduler.clock());
+}
+
 std::shared_ptr<ProxyApi> LiveTransports::proxyApi() const
 {
     return m_registry.read(proxyApiProvider);
+}
+
+QString LiveTransports::stationName() const
+{
+    const PlayerState &state = m_player.state();
+    return state.station ? state.station->name : QString();
 }
 
 QCoro::Task<std::optional<QString>> LiveTransports::freshStreamToken()
@@ -60,10 +117,40 @@ QCoro::Task<std::optional<QString>> LiveTransports::freshStreamToken()
     co_return accessToken();
 }
 
-QCoro::Task<HlsSession> LiveTransports::requestHls(QString token, QString stationUrl)
+QCoro::Task<LiveSource> LiveTransports::open(RadioStation station, QList<RadioStation> context)
 {
-    std::shared_ptr<ProxyApi> api = proxyApi();
-    co_return co_await api->hlsStart(token, stationUrl);
+    stop();
+    const auto ticket = m_openGeneration.start();
+    m_neighbourUrls = neighbourUrls(station, context);
+    const QString address = station.playUrl();
+    if (!signedIn())
+        co_return ownSource(address);
+
+    const auto alive = m_alive.watch();
+    const std::optional<QString> token = co_await freshStreamToken();
+    if (!AliveFlag::alive(alive) || ticket.superseded())
+        throw supersededError();
+    if (!token)
+        co_return ownSource(address);
+    try {
+        std::shared_ptr<ProxyApi> api = proxyApi();
+        const HlsSession session = co_await api->hlsStart(*token, address);
+        if (!AliveFlag::alive(alive) || ticket.superseded())
+            throw supersededError();
+        beginHls(session);
+        co_return LiveSource{QUrl(session.playlistUrl), true};
+    } catch (...) {
+        if (!AliveFlag::alive(alive) || ticket.superseded())
+            throw;
+        qCInfo(lcPlayback).noquote() << QStringLiteral("HLS start failed for %1, falling back: %2")
+                                            .arg(station.name, errorText(std::current_exception()));
+    }
+    const bool secure = QUrl(address).scheme().toLower() == QLatin1String("https");
+    if (secure)
+        co_return ownSource(address);
+    // The engine cannot fetch a plain-HTTP station itself here: the service relays it. With a
+    // speaker as the output such a station cannot be sent at all; that rule joins with casting.
+    co_return LiveSource{QUrl(startRelay(station, *token)), false};
 }
 
 void LiveTransports::beginHls(const HlsSession &session)
@@ -77,20 +164,14 @@ void LiveTransports::beginHls(const HlsSession &session)
         startNowPlayingPoll(*session.nowPlayingUrl);
 }
 
-QString LiveTransports::fallbackUrl(const RadioStation &station, const std::optional<QString> &token)
+QString LiveTransports::startRelay(const RadioStation &station, const QString &token)
 {
-    // With a speaker as the output a plain-HTTP station cannot be sent at all; that rule joins
-    // here with casting.
-    const QString address = station.playUrl();
-    const bool secure = QUrl(address).scheme().toLower() == QLatin1String("https");
-    if (secure || !token)
-        return address;
     stopRelay();
-    m_relaySource = address;
+    m_relaySource = station.playUrl();
     m_relaySid = QUuid::createUuid().toString(QUuid::WithoutBraces);
     armRelayReconnect();
     startRelayKeepalive();
-    return proxyApi()->relayUrl(*token, address, m_relaySid);
+    return proxyApi()->relayUrl(token, *m_relaySource, m_relaySid);
 }
 
 // ---- HLS keepalive and neighbours ----------------------------------------------------------
@@ -129,19 +210,8 @@ void LiveTransports::stopHls()
 
 void LiveTransports::prefetchNeighbours()
 {
-    const QList<RadioStation> &context = m_host.liveStationContext();
-    const int index = m_host.liveStationContextIndex();
     const std::optional<QString> token = accessToken();
-    if (context.size() <= 1 || index < 0 || index >= context.size() || !token)
-        return;
-    const int count = int(context.size());
-    QStringList urls;
-    for (const int neighbour : {(index + 1) % count, (index - 1 + count) % count}) {
-        const QString url = context.at(neighbour).playUrl();
-        if (!url.isEmpty() && !urls.contains(url))
-            urls << url;
-    }
-    if (urls.isEmpty())
+    if (m_neighbourUrls.isEmpty() || !token)
         return;
     [](std::shared_ptr<ProxyApi> api, QString token, QStringList urls) -> QCoro::Task<> {
         try {
@@ -149,7 +219,7 @@ void LiveTransports::prefetchNeighbours()
         } catch (...) {
             qCDebug(lcPlayback).noquote() << QStringLiteral("HLS prefetch failed: %1").arg(errorText(std::current_exception()));
         }
-    }(proxyApi(), *token, urls);
+    }(proxyApi(), *token, m_neighbourUrls);
 }
 
 // ---- stall watch --------------------------------------------------------------------------
@@ -163,23 +233,6 @@ std::optional<QString> LiveTransports::newestSegment(const QByteArray &playlist)
             newest = QString::fromUtf8(line);
     }
     return newest;
-}
-
-double LiveTransports::playlistWindowSec(const QString &playlist)
-{
-    static const QLatin1String prefix("#EXTINF:");
-    double total = 0;
-    for (const QString &line : playlist.split(QLatin1Char('\n'))) {
-        if (!line.startsWith(prefix))
-            continue;
-        const QString rest = line.mid(prefix.size());
-        const qsizetype comma = rest.indexOf(QLatin1Char(','));
-        bool ok = false;
-        const double seconds = (comma < 0 ? rest : rest.left(comma)).trimmed().toDouble(&ok);
-        if (ok)
-            total += seconds;
-    }
-    return total;
 }
 
 void LiveTransports::startStallWatch()
@@ -197,7 +250,7 @@ void LiveTransports::stopStallWatch()
 
 QCoro::Task<> LiveTransports::stallWatchTick()
 {
-    if (!m_hlsPlaylistUrl || m_host.liveState().status != PlayStatus::Playing)
+    if (!m_hlsPlaylistUrl || playerStatus() != PlayStatus::Playing)
         co_return;
     const auto alive = m_alive.watch();
     // A reply that comes after the session ended (or a new one began) is not about this one.
@@ -225,12 +278,12 @@ QCoro::Task<> LiveTransports::stallWatchTick()
 void LiveTransports::onPlaylist(std::optional<QString> segment)
 {
     ++m_playlistChecks;
-    const QString name = m_host.liveState().station ? m_host.liveState().station->name : QString();
+    const QString name = stationName();
     if (!segment) {
         if (++m_playlistMisses >= playlistMissLimit) {
             qCWarning(lcPlayback).noquote() << QStringLiteral("HLS playlist gone; recovering %1").arg(name);
             m_playlistMisses = 0;
-            m_host.recoverLiveRadio();
+            Q_EMIT stalled();
         }
         return;
     }
@@ -244,7 +297,7 @@ void LiveTransports::onPlaylist(std::optional<QString> segment)
     if (now - m_lastSegmentChangedAtMs > stallLimit.count()) {
         qCWarning(lcPlayback).noquote() << QStringLiteral("HLS playlist stalled; recovering %1").arg(name);
         m_lastSegmentChangedAtMs = now;
-        m_host.recoverLiveRadio();
+        Q_EMIT stalled();
     }
 }
 
@@ -298,8 +351,8 @@ QCoro::Task<> LiveTransports::pollNowPlaying()
         co_return;
     }
     const QJsonValue title = reply.value(QLatin1String("title"));
-    if (title.isString() && !title.toString().isEmpty() && m_host.liveState().streamTitle != title.toString())
-        m_host.publishSideChannelTitle(title.toString());
+    if (title.isString() && !title.toString().isEmpty())
+        Q_EMIT titleReceived(title.toString());
 }
 
 // ---- relay --------------------------------------------------------------------------------
@@ -328,7 +381,7 @@ void LiveTransports::armRelayReconnect(Duration delay)
 
 QCoro::Task<> LiveTransports::relayReconnect()
 {
-    if (m_host.liveState().status != PlayStatus::Playing) {
+    if (playerStatus() != PlayStatus::Playing) {
         armRelayReconnect(relayRetryDelay);
         co_return;
     }
@@ -337,21 +390,15 @@ QCoro::Task<> LiveTransports::relayReconnect()
     const auto alive = m_alive.watch();
     const quint64 relay = m_relayGeneration.value();
     const std::optional<QString> token = co_await freshStreamToken();
+    // A new start or stop during the wait ended this relay; it must not come back to life.
     if (!AliveFlag::alive(alive) || m_relayGeneration.value() != relay || !m_relaySource)
         co_return;
     if (!token) {
         armRelayReconnect(relayRetryDelay);
         co_return;
     }
-    const QUrl url(proxyApi()->relayUrl(*token, *m_relaySource, m_relaySid));
-    try {
-        co_await m_host.reopenLiveSource(url);
-    } catch (...) {
-        qCInfo(lcPlayback).noquote() << QStringLiteral("relay reconnect failed: %1").arg(errorText(std::current_exception()));
-    }
-    // A new start or stop during the reopen ended this relay; it must not come back to life.
-    if (AliveFlag::alive(alive) && m_relayGeneration.value() == relay && m_relaySource)
-        armRelayReconnect();
+    armRelayReconnect();
+    Q_EMIT reopenRequested(QUrl(proxyApi()->relayUrl(*token, *m_relaySource, m_relaySid)));
 }
 
 void LiveTransports::stopRelay()

@@ -2,6 +2,7 @@
 
 #include "catalogue/radio_station.h"
 #include "core/generation.h"
+#include "core/notifier.h"
 #include "core/registry.h"
 #include "core/scheduler.h"
 #include "playback/player_state.h"
@@ -11,18 +12,12 @@
 
 namespace wavelorn {
 
-// What the live transports need from the playback controller.
-class LiveTransportHost
+// Where a station's audio comes from this time.
+struct LiveSource
 {
-public:
-    virtual ~LiveTransportHost() = default;
-    virtual const PlayerState &liveState() const = 0;
-    virtual const QList<RadioStation> &liveStationContext() const = 0;
-    virtual int liveStationContextIndex() const = 0;
-    virtual void recoverLiveRadio() = 0;
-    virtual void publishSideChannelTitle(const QString &title) = 0;
-    // Points the engine at a new address for the loaded station and starts it again.
-    virtual QCoro::Task<> reopenLiveSource(QUrl url) = 0;
+    QUrl url;
+    // An HLS playlist: the engine can move within its window (live rewind).
+    bool rewindable = false;
 };
 
 // The service side of live radio for a signed-in listener: the HLS session with its keepalive,
@@ -44,28 +39,22 @@ public:
     static constexpr Duration relayRetryDelay = 60s;
     static constexpr Duration freshTokenMargin = 60s;
 
-    LiveTransports(Registry &registry, Scheduler &scheduler, LiveTransportHost &host);
+    // Reads the player's state (whether it plays, the station's name) and nothing else of it.
+    LiveTransports(Registry &registry, Scheduler &scheduler, const Notifier<PlayerState> &player);
     ~LiveTransports() override;
 
-    // The access token, refreshed first when it expires within a minute; none when signed out
-    // or when no token can be had.
-    QCoro::Task<std::optional<QString>> freshStreamToken();
-    QCoro::Task<HlsSession> requestHls(QString token, QString stationUrl);
-    // Keeps the session alive, watches its playlist and polls its side channel.
-    void beginHls(const HlsSession &session);
-    // The address to play when HLS is not used: the station's own, or the relay for a
-    // plain-HTTP station of a signed-in listener.
-    QString fallbackUrl(const RadioStation &station, const std::optional<QString> &token);
-    // Ends the HLS session on this side with everything that hangs off it.
-    void stopHls();
-    // Ends the relay: its reconnect, its keepalive and its source.
-    void stopRelay();
+    // Ends what the previous station had, then finds this station's source: for a signed-in
+    // listener the service's HLS packaging (or, when that fails, the relay for a plain-HTTP
+    // station), else the station's own address. Keeps the session alive from then on. A newer
+    // open() or stop() makes a pending one fail.
+    QCoro::Task<LiveSource> open(RadioStation station, QList<RadioStation> context);
+    // Ends the station's HLS session, relay and side channel.
+    void stop();
+    // Warms the stations the skip buttons lead to.
     void prefetchNeighbours();
     // Cancels everything for good (the controller is going away).
     void shutdown();
 
-    // Seconds of audio a playlist lists (the sum of its #EXTINF durations).
-    static double playlistWindowSec(const QString &playlist);
     // The newest segment a playlist lists, none when it lists none.
     static std::optional<QString> newestSegment(const QByteArray &playlist);
 
@@ -80,7 +69,27 @@ public:
     // Playlist and side-channel fetches under way.
     int fetchesInFlight() const { return m_fetchesInFlight; }
 
+Q_SIGNALS:
+    // The HLS playlist is gone or no longer grows: the station needs a restart.
+    void stalled();
+    // The side channel announced a title.
+    void titleReceived(const QString &title);
+    // The relay wants the engine to fetch the station again from this address.
+    void reopenRequested(const QUrl &url);
+
 private:
+    // The access token, refreshed first when it expires within a minute; none when signed out
+    // or when no token can be had.
+    QCoro::Task<std::optional<QString>> freshStreamToken();
+    bool signedIn() const;
+    // Starts a relay session for a plain-HTTP station and returns its address.
+    QString startRelay(const RadioStation &station, const QString &token);
+    void beginHls(const HlsSession &session);
+    void stopHls();
+    void stopRelay();
+    PlayStatus playerStatus() const { return m_player.state().status; }
+    QString stationName() const;
+
     std::optional<QString> accessToken() const;
     std::shared_ptr<ProxyApi> proxyApi() const;
 
@@ -99,8 +108,10 @@ private:
 
     Registry &m_registry;
     Scheduler &m_scheduler;
-    LiveTransportHost &m_host;
+    const Notifier<PlayerState> &m_player;
     AliveFlag m_alive;
+    GenerationCounter m_openGeneration;
+    QStringList m_neighbourUrls;
 
     std::optional<QString> m_hlsStationKey;
     std::optional<QString> m_hlsPlaylistUrl;

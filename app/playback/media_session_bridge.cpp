@@ -3,6 +3,9 @@
 #include "playback/audio_notifier.h"
 
 #include <QCryptographicHash>
+#include <QPointer>
+
+#include <algorithm>
 
 namespace wavelorn {
 
@@ -26,6 +29,14 @@ MediaSessionBridge::MediaSessionBridge(Registry &registry, std::unique_ptr<Media
     connect(s, &MediaSession::previousRequested, this, [this]() { notifier()->skipToPrevious(); });
     connect(s, &MediaSession::volumeRequested, this, [this](double volume) { notifier()->setVolume(volume); });
     connect(s, &MediaSession::openUriRequested, this, [this](const QUrl &url) { notifier()->play(adHocStation(url)); });
+    connect(s, &MediaSession::seekRequested, this, [this](qint64 offsetUs) {
+        const Duration position = notifier()->state().position.value_or(Duration::zero());
+        seekTo(position + Duration(offsetUs / 1000));
+    });
+    connect(s, &MediaSession::setPositionRequested, this,
+            [this](qint64 positionUs) { seekTo(Duration(positionUs / 1000)); });
+    connect(s, &MediaSession::raiseRequested, this, &MediaSessionBridge::raiseRequested);
+    connect(s, &MediaSession::quitRequested, this, &MediaSessionBridge::quitRequested);
     m_subscription = m_registry.listen(audioPlayerProvider, [this](const auto &, const PlayerState &) { publish(); }, true);
 }
 
@@ -34,6 +45,19 @@ MediaSessionBridge::~MediaSessionBridge() = default;
 AudioNotifier *MediaSessionBridge::notifier() const
 {
     return m_registry.read(audioPlayerProvider.notifier());
+}
+
+QCoro::Task<> MediaSessionBridge::seekTo(Duration target)
+{
+    AudioNotifier *player = notifier();
+    const PlayerState &state = player->state();
+    if (!state.liveDvrAvailable())
+        co_return;
+    const Duration clamped = std::clamp(target, Duration::zero(), state.duration.value_or(Duration::zero()));
+    QPointer<MediaSessionBridge> self(this);
+    co_await player->seek(clamped);
+    if (self)
+        m_session->seeked(qint64(clamped.count()) * 1000);
 }
 
 void MediaSessionBridge::publish()
@@ -74,6 +98,10 @@ MediaSessionState MediaSessionBridge::sessionStateFor(const PlayerState &state, 
         s.canPause = true;
         s.canGoNext = canGoNext;
         s.canGoPrevious = canGoPrevious;
+        // Live rewind: the window is the track's length, the position moves within it.
+        s.canSeek = state.liveDvrAvailable();
+        if (s.canSeek && state.duration)
+            s.lengthUs = qint64(state.duration->count()) * 1000;
     }
     if (state.position)
         s.positionUs = qint64(state.position->count()) * 1000;

@@ -4,6 +4,8 @@
 #include "platform/media_session.h"
 #include "playback/player_state.h"
 
+#include <QCoro/QCoroTask>
+
 #include <QObject>
 
 #include <memory>
@@ -27,9 +29,16 @@ public:
 
     MediaSession *session() const { return m_session.get(); }
 
+Q_SIGNALS:
+    // The desktop asked to show the window, or to quit the app.
+    void raiseRequested();
+    void quitRequested();
+
 private:
     AudioNotifier *notifier() const;
     void publish();
+    // Within the live-rewind window, clamped to it.
+    QCoro::Task<> seekTo(Duration target);
 
     Registry &m_registry;
     std::unique_ptr<MediaSession> m_session;

@@ -2,11 +2,20 @@
 
 #include "core/errors.h"
 
+#include <QCoreApplication>
+
 namespace wavelorn {
+
+namespace {
+
+const char *const kContext = "PlaybackMessages";
+
+} // namespace
 
 QString quotedStationName(const QString &name)
 {
-    return name.isEmpty() ? QStringLiteral("this stream") : QStringLiteral("\"%1\"").arg(name);
+    return name.isEmpty() ? QCoreApplication::translate(kContext, "this stream")
+                          : QStringLiteral("\"%1\"").arg(name);
 }
 
 QString playbackErrorMessage(const std::exception_ptr &error, const QString &stationName)
@@ -15,17 +24,21 @@ QString playbackErrorMessage(const std::exception_ptr &error, const QString &sta
     try {
         std::rethrow_exception(error);
     } catch (const TimeoutError &) {
-        return QStringLiteral("%1 took too long to respond \u2014 it may be offline.").arg(n);
+        return QCoreApplication::translate(kContext, "%1 took too long to respond \u2014 it may be offline.").arg(n);
     } catch (const NetworkError &) {
-        return QStringLiteral("Couldn't reach %1 \u2014 the address may be wrong or the station offline.").arg(n);
+        return QCoreApplication::translate(kContext,
+                                           "Couldn't reach %1 \u2014 the address may be wrong or the station offline.")
+            .arg(n);
     } catch (...) {
     }
-    return QStringLiteral("Couldn't play %1 \u2014 the stream may be offline or unsupported.").arg(n);
+    return QCoreApplication::translate(kContext, "Couldn't play %1 \u2014 the stream may be offline or unsupported.")
+        .arg(n);
 }
 
 QString recoveryExhaustedMessage(const QString &stationName)
 {
-    return QStringLiteral("Playback of \"%1\" stopped \u2014 the stream may be down.").arg(stationName);
+    return QCoreApplication::translate(kContext, "Playback of \"%1\" stopped \u2014 the stream may be down.")
+        .arg(stationName);
 }
 
 } // namespace wavelorn

@@ -45,7 +45,7 @@ bool PlayerBridge::canSkipPrevious() const
 
 QVariantList PlayerBridge::stationContext() const
 {
-    return m_player ? toVariantList(m_player->stationContext()) : QVariantList();
+    return m_player ? RadioStation::toVariants(m_player->stationContext()) : QVariantList();
 }
 
 bool PlayerBridge::isCurrent(const QString &stationuuid) const
@@ -60,7 +60,7 @@ void PlayerBridge::play(const RadioStation &station, const QVariantList &context
         return;
     std::optional<QList<RadioStation>> list;
     if (!context.isEmpty())
-        list = stationsFrom(context);
+        list = RadioStation::listFromVariants(context);
     m_player->play(station, list);
 }
 
@@ -144,24 +144,14 @@ void PlayerBridge::seekBy(int seconds)
         m_player->seek(std::chrono::milliseconds(seekByTarget(state().positionMs(), state().durationMs(), seconds)));
 }
 
-QList<RadioStation> PlayerBridge::stationsFrom(const QVariantList &list)
+QString PlayerBridge::playControl(const PlayerState &state, const QString &stationuuid)
 {
-    QList<RadioStation> stations;
-    stations.reserve(list.size());
-    for (const QVariant &item : list) {
-        if (item.canConvert<RadioStation>())
-            stations.append(item.value<RadioStation>());
-    }
-    return stations;
-}
-
-QVariantList PlayerBridge::toVariantList(const QList<RadioStation> &stations)
-{
-    QVariantList list;
-    list.reserve(stations.size());
-    for (const RadioStation &station : stations)
-        list.append(QVariant::fromValue(station));
-    return list;
+    const bool current = state.station && state.station->stationuuid == stationuuid;
+    if (current && state.status == PlayStatus::Playing)
+        return QStringLiteral("stop");
+    if (current && state.status == PlayStatus::Loading)
+        return QStringLiteral("loading");
+    return QStringLiteral("play");
 }
 
 } // namespace wavelorn

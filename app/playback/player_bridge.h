@@ -56,9 +56,9 @@ public:
     // On-demand jumps: never before 0, never past the duration when it is known.
     Q_INVOKABLE void seekBy(int seconds);
     static qint64 seekByTarget(qint64 positionMs, qint64 durationMs, int seconds);
-
-    static QList<RadioStation> stationsFrom(const QVariantList &list);
-    static QVariantList toVariantList(const QList<RadioStation> &stations);
+    // What a station's play control shows: "stop" while it plays, "loading" while it loads,
+    // else "play".
+    Q_INVOKABLE static QString playControl(const wavelorn::PlayerState &state, const QString &stationuuid);
 
 Q_SIGNALS:
     void stateChanged();

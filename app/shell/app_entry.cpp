@@ -4,6 +4,7 @@
 #include "core/logging.h"
 #include "core/qml_registry.h"
 #include "platform/platform_providers.h"
+#include "playback/audio_notifier.h"
 #include "playback/media_session_bridge.h"
 #include "shell/lifecycle.h"
 #include "shell/network_cache_factory.h"
@@ -48,10 +49,34 @@ bool AppEntry::start()
     m_lifecycle = std::make_unique<LifecycleObserver>(*m_registry);
     m_app = std::make_unique<TuneloftApp>(*m_registry, *m_registry->read(schedulerProvider));
     if (platform->createMediaSession && platform->createAudioEngine) {
-        if (auto session = platform->createMediaSession())
+        if (auto session = platform->createMediaSession()) {
             m_mediaSession = std::make_unique<MediaSessionBridge>(*m_registry, std::move(session));
+            MediaSessionBridge *bridge = m_mediaSession.get();
+            QObject::connect(bridge, &MediaSessionBridge::raiseRequested, bridge, [this]() { raiseWindow(); });
+            QObject::connect(bridge, &MediaSessionBridge::quitRequested, bridge, [this]() { quit(); });
+        }
     }
     return true;
+}
+
+void AppEntry::raiseWindow()
+{
+    QQuickWindow *w = window();
+    if (!w)
+        return;
+    if (w->visibility() == QWindow::Minimized || !w->isVisible())
+        w->showNormal();
+    w->raise();
+    w->requestActivate();
+}
+
+void AppEntry::quit()
+{
+    if (m_registry->read(platformProvider)->createAudioEngine)
+        m_registry->read(audioPlayerProvider.notifier())->stop();
+    if (QQuickWindow *w = window())
+        w->close();
+    QCoreApplication::quit();
 }
 
 QQuickWindow *AppEntry::window() const
@@ -61,9 +86,9 @@ QQuickWindow *AppEntry::window() const
     return qobject_cast<QQuickWindow *>(m_engine->rootObjects().constFirst());
 }
 
-int runEntry()
+int runEntry(std::vector<Override> overrides)
 {
-    AppEntry entry;
+    AppEntry entry(std::move(overrides));
     if (!entry.start())
         return 1;
     return QGuiApplication::exec();

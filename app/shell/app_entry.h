@@ -26,6 +26,11 @@ public:
     // False when the main window could not be created.
     bool start();
 
+    // What the desktop's media controls ask of the app as a whole.
+    void raiseWindow();
+    // Stops playback and closes the window, which ends the application (and saves its state).
+    void quit();
+
     Registry &registry() { return *m_registry; }
     QQuickWindow *window() const;
     QQmlApplicationEngine &engine() { return *m_engine; }
@@ -39,7 +44,8 @@ private:
     std::unique_ptr<MediaSessionBridge> m_mediaSession;
 };
 
-// What the host calls once the platform services are registered; returns the exit status.
-int runEntry();
+// What the host calls once the platform services are registered, with them, its one scheduler
+// and the command line's settings as overrides; returns the exit status.
+int runEntry(std::vector<Override> overrides);
 
 } // namespace wavelorn

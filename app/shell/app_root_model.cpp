@@ -4,7 +4,7 @@
 #include "account/auth_service.h"
 #include "config/config_bridge.h"
 #include "config/config_providers.h"
-#include "config/platform_name.h"
+#include "platform/platform_name.h"
 #include "core/errors.h"
 #include "core/logging.h"
 #include "platform/platform_providers.h"
@@ -77,6 +77,7 @@ void AppRootModel::signInFromBanner()
         try {
             co_await auth->loginOidc();
         } catch (...) {
+            // The banner's sign-in has nowhere to show a failure; the banner returns if needed.
         }
     };
     login(registry()->read(authServiceProvider));

@@ -24,8 +24,8 @@ CommandLine parseCommandLine(const QStringList &arguments)
                                      QStringLiteral("Show the version and build."));
     const QCommandLineOption service(QStringLiteral("service"),
                                      QStringLiteral("Base URL of the Wavelorn service (default %1).")
-                                         .arg(AppEnvironment::defaultServiceBaseUrl()),
-                                     QStringLiteral("url"), AppEnvironment::defaultServiceBaseUrl());
+                                         .arg(defaultServiceBaseUrl()),
+                                     QStringLiteral("url"), defaultServiceBaseUrl());
     parser.addOptions({help, version, service});
 
     CommandLine result;

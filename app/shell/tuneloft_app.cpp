@@ -24,15 +24,6 @@ QCoro::Task<> runAutoLogin(std::shared_ptr<AuthService> auth, QPointer<TuneloftA
         running = false;
 }
 
-QCoro::Task<> signInIgnoringFailure(std::shared_ptr<AuthService> auth)
-{
-    try {
-        co_await auth->loginOidc();
-    } catch (...) {
-        // The banner's sign-in has nowhere to show a failure; the banner returns if needed.
-    }
-}
-
 } // namespace
 
 TuneloftApp::TuneloftApp(Registry &registry, Scheduler &scheduler, QObject *parent)
@@ -51,12 +42,6 @@ TuneloftApp::TuneloftApp(Registry &registry, Scheduler &scheduler, QObject *pare
         storeProvider, [](const VaultlineState &state) { return state.tokenExpiry; },
         [this](const auto &, const std::optional<QDateTime> &expiry) { scheduleProactiveRefresh(expiry); });
     m_store = m_registry.listen(storeProvider, [this](const auto &, const VaultlineState &) { onStoreChanged(); });
-    m_sessionExpired = m_registry.listen(sessionExpiredProvider, [this](const auto &, const bool &expired) {
-        // A new expiry replaces any banner; a recovered session removes it.
-        setSessionBannerVisible(false);
-        if (expired)
-            setSessionBannerVisible(true);
-    });
     onStoreChanged();
 }
 
@@ -96,25 +81,6 @@ void TuneloftApp::tryAutoLogin()
         return;
     m_autoLoginRunning = true;
     runAutoLogin(std::move(auth), QPointer<TuneloftApp>(this), m_autoLoginRunning);
-}
-
-void TuneloftApp::setSessionBannerVisible(bool visible)
-{
-    if (m_sessionBannerVisible == visible)
-        return;
-    m_sessionBannerVisible = visible;
-    Q_EMIT sessionBannerVisibleChanged();
-}
-
-void TuneloftApp::signInFromSessionBanner()
-{
-    setSessionBannerVisible(false);
-    signInIgnoringFailure(m_registry.read(authServiceProvider));
-}
-
-void TuneloftApp::dismissSessionBanner()
-{
-    setSessionBannerVisible(false);
 }
 
 void TuneloftApp::onLifecycleChanged(AppLifecycleState state)

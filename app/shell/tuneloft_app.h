@@ -8,13 +8,12 @@
 
 namespace wavelorn {
 
-// The app root's application-wide reactions that belong to no screen: foreground and background
-// changes, silent sign-in, the proactive token refresh and the expired-session banner. Lives
-// until the app exits.
+// The application-wide reactions that belong to no screen: foreground and background changes,
+// silent sign-in and the proactive token refresh (the banner of an expired session is the app
+// root's, AppRootModel). Lives until the app exits.
 class TuneloftApp : public QObject
 {
     Q_OBJECT
-    Q_PROPERTY(bool sessionBannerVisible READ sessionBannerVisible NOTIFY sessionBannerVisibleChanged)
 public:
     TuneloftApp(Registry &registry, Scheduler &scheduler, QObject *parent = nullptr);
     ~TuneloftApp() override;
@@ -28,32 +27,22 @@ public:
     void tryAutoLogin();
     bool isAutoLoginRunning() const { return m_autoLoginRunning; }
 
-    // The "Your session expired" banner: shown when the session expires, gone when it recovers.
-    bool sessionBannerVisible() const { return m_sessionBannerVisible; }
-    // "Sign in": hides the banner and starts the interactive sign-in; its failure is ignored.
-    Q_INVOKABLE void signInFromSessionBanner();
-    Q_INVOKABLE void dismissSessionBanner();
-
 Q_SIGNALS:
     // For the subsystems that follow the foreground (the command inbox) and for tests.
     void foregroundChanged(bool foreground);
     void resumed();
-    void sessionBannerVisibleChanged();
 
 private:
     void onLifecycleChanged(AppLifecycleState state);
     void onStoreChanged();
-    void setSessionBannerVisible(bool visible);
 
     Registry &m_registry;
     ProactiveRefresh m_proactiveRefresh;
     Subscription m_lifecycle;
     Subscription m_expiry;
     Subscription m_store;
-    Subscription m_sessionExpired;
     bool m_autoLoginRunning = false;
     bool m_autoLoginQueued = false;
-    bool m_sessionBannerVisible = false;
 };
 
 } // namespace wavelorn

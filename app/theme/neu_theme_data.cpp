@@ -1,9 +1,7 @@
 #include "theme/neu_theme_data.h"
 
 namespace wavelorn {
-
 namespace {
-
 QColor withAlpha(QColor color, int alpha)
 {
     color.setAlpha(alpha);
@@ -25,8 +23,6 @@ NeuThemeData buildNeuTheme(const NeuColors &c)
 
     t.schemePrimary = k.accent;
     t.schemeOnPrimary = k.onAccent;
-    t.schemeSurface = c.paper;
-    t.schemeOnSurface = c.ink;
     t.schemeError = k.error;
     t.pageBackground = c.paper;
     t.outlineWidth = k.borderWidth;
@@ -57,7 +53,6 @@ NeuThemeData buildNeuTheme(const NeuColors &c)
     t.iconButtonColor = c.ink;
 
     t.inputText = c.ink;
-    t.inputLabel = c.ink;
     t.inputHint = withAlpha(c.ink, 140);
     t.inputOutline = c.ink;
     t.inputOutlineWidth = k.borderWidth;
@@ -70,7 +65,6 @@ NeuThemeData buildNeuTheme(const NeuColors &c)
     t.chipFill = k.accent3;
     t.chipOutline = c.ink;
     t.chipLabel = k.onAccent;
-    t.chipLabelWeight = 600;
     t.chipRadius = k.radius;
 
     t.surfaceFill = c.paper;
@@ -85,9 +79,7 @@ NeuThemeData buildNeuTheme(const NeuColors &c)
     t.listIcon = c.ink;
     t.listTitleSize = 16;
     t.listTitleWeight = 600;
-    t.listSubtitleSize = 14;
     t.dividerColor = c.ink;
-    t.dividerThickness = 2;
 
     t.textColor = c.ink;
     t.displayWeight = 900;
@@ -96,21 +88,11 @@ NeuThemeData buildNeuTheme(const NeuColors &c)
     t.bodyWeight = 500;
     t.labelLargeWeight = 700;
     t.labelWeight = 600;
-    t.displayLargeSize = 57;
-    t.displayMediumSize = 45;
-    t.displaySmallSize = 36;
-    t.headlineLargeSize = 32;
-    t.headlineMediumSize = 28;
     t.headlineSmallSize = 24;
     t.titleLargeSize = 22;
-    t.titleMediumSize = 16;
-    t.titleSmallSize = 14;
     t.bodyLargeSize = 16;
     t.bodyMediumSize = 14;
-    t.bodySmallSize = 12;
-    t.labelLargeSize = 14;
     t.labelMediumSize = 12;
-    t.labelSmallSize = 11;
 
     t.fabFill = k.accent;
     t.fabIcon = k.onAccent;
@@ -126,17 +108,10 @@ NeuThemeData buildNeuTheme(const NeuColors &c)
     t.snackBarBackground = k.accent;
     t.snackBarText = k.onAccent;
     t.snackBarTextWeight = 600;
-    t.snackBarOutline = c.ink;
     t.snackBarRadius = k.radius;
 
-    t.navBarBackground = c.paper;
     t.navIndicator = k.accent;
-    t.navIndicatorOutline = c.ink;
     t.navIndicatorRadius = k.radius + 2;
-    t.navLabel = c.ink;
-    t.navLabelSize = 12;
-    t.navSelectedWeight = 800;
-    t.navWeight = 600;
 
     t.tabLabel = c.ink;
     t.tabLabelSize = 14;
@@ -151,11 +126,7 @@ NeuThemeData buildNeuTheme(const NeuColors &c)
 
     t.segmentSelectedFill = k.accent;
     t.segmentSelectedText = k.onAccent;
-    t.segmentFill = c.paper;
-    t.segmentText = c.ink;
-    t.segmentOutline = c.ink;
     t.segmentRadius = k.radius;
-    t.segmentWeight = 700;
 
     t.sliderTrackHeight = 6;
     t.sliderTrackRadius = 3;
@@ -170,8 +141,6 @@ NeuThemeData buildNeuTheme(const NeuColors &c)
     t.sliderThumbShadowOffset = 2;
     t.sliderOverlay = withAlpha(k.accent, 40);
 
-    t.panelFill = c.paper;
-    t.panelOutline = c.ink;
     t.panelShadow = c.ink;
     return t;
 }

@@ -6,7 +6,6 @@
 #include <QObject>
 
 namespace wavelorn {
-
 // Every resolved colour, weight and size the controls and screens draw with, for one set of
 // colours. Flat on purpose: QML reads it as one value, tests compare it field by field.
 // Weights are CSS-like (700 bold, 800 extra bold) as Qt's Font.Weight; sizes in pixels.
@@ -16,8 +15,6 @@ struct NeuThemeData
     Q_PROPERTY(bool dark MEMBER dark CONSTANT)
     Q_PROPERTY(QColor schemePrimary MEMBER schemePrimary CONSTANT)
     Q_PROPERTY(QColor schemeOnPrimary MEMBER schemeOnPrimary CONSTANT)
-    Q_PROPERTY(QColor schemeSurface MEMBER schemeSurface CONSTANT)
-    Q_PROPERTY(QColor schemeOnSurface MEMBER schemeOnSurface CONSTANT)
     Q_PROPERTY(QColor schemeError MEMBER schemeError CONSTANT)
     Q_PROPERTY(QColor pageBackground MEMBER pageBackground CONSTANT)
     Q_PROPERTY(double outlineWidth MEMBER outlineWidth CONSTANT)
@@ -45,7 +42,6 @@ struct NeuThemeData
     Q_PROPERTY(int textButtonWeight MEMBER textButtonWeight CONSTANT)
     Q_PROPERTY(QColor iconButtonColor MEMBER iconButtonColor CONSTANT)
     Q_PROPERTY(QColor inputText MEMBER inputText CONSTANT)
-    Q_PROPERTY(QColor inputLabel MEMBER inputLabel CONSTANT)
     Q_PROPERTY(QColor inputHint MEMBER inputHint CONSTANT)
     Q_PROPERTY(QColor inputOutline MEMBER inputOutline CONSTANT)
     Q_PROPERTY(double inputOutlineWidth MEMBER inputOutlineWidth CONSTANT)
@@ -57,7 +53,6 @@ struct NeuThemeData
     Q_PROPERTY(QColor chipFill MEMBER chipFill CONSTANT)
     Q_PROPERTY(QColor chipOutline MEMBER chipOutline CONSTANT)
     Q_PROPERTY(QColor chipLabel MEMBER chipLabel CONSTANT)
-    Q_PROPERTY(int chipLabelWeight MEMBER chipLabelWeight CONSTANT)
     Q_PROPERTY(double chipRadius MEMBER chipRadius CONSTANT)
     Q_PROPERTY(QColor surfaceFill MEMBER surfaceFill CONSTANT)
     Q_PROPERTY(QColor surfaceOutline MEMBER surfaceOutline CONSTANT)
@@ -70,9 +65,7 @@ struct NeuThemeData
     Q_PROPERTY(QColor listIcon MEMBER listIcon CONSTANT)
     Q_PROPERTY(int listTitleSize MEMBER listTitleSize CONSTANT)
     Q_PROPERTY(int listTitleWeight MEMBER listTitleWeight CONSTANT)
-    Q_PROPERTY(int listSubtitleSize MEMBER listSubtitleSize CONSTANT)
     Q_PROPERTY(QColor dividerColor MEMBER dividerColor CONSTANT)
-    Q_PROPERTY(double dividerThickness MEMBER dividerThickness CONSTANT)
     Q_PROPERTY(QColor textColor MEMBER textColor CONSTANT)
     Q_PROPERTY(int displayWeight MEMBER displayWeight CONSTANT)
     Q_PROPERTY(int headlineWeight MEMBER headlineWeight CONSTANT)
@@ -80,21 +73,11 @@ struct NeuThemeData
     Q_PROPERTY(int bodyWeight MEMBER bodyWeight CONSTANT)
     Q_PROPERTY(int labelLargeWeight MEMBER labelLargeWeight CONSTANT)
     Q_PROPERTY(int labelWeight MEMBER labelWeight CONSTANT)
-    Q_PROPERTY(int displayLargeSize MEMBER displayLargeSize CONSTANT)
-    Q_PROPERTY(int displayMediumSize MEMBER displayMediumSize CONSTANT)
-    Q_PROPERTY(int displaySmallSize MEMBER displaySmallSize CONSTANT)
-    Q_PROPERTY(int headlineLargeSize MEMBER headlineLargeSize CONSTANT)
-    Q_PROPERTY(int headlineMediumSize MEMBER headlineMediumSize CONSTANT)
     Q_PROPERTY(int headlineSmallSize MEMBER headlineSmallSize CONSTANT)
     Q_PROPERTY(int titleLargeSize MEMBER titleLargeSize CONSTANT)
-    Q_PROPERTY(int titleMediumSize MEMBER titleMediumSize CONSTANT)
-    Q_PROPERTY(int titleSmallSize MEMBER titleSmallSize CONSTANT)
     Q_PROPERTY(int bodyLargeSize MEMBER bodyLargeSize CONSTANT)
     Q_PROPERTY(int bodyMediumSize MEMBER bodyMediumSize CONSTANT)
-    Q_PROPERTY(int bodySmallSize MEMBER bodySmallSize CONSTANT)
-    Q_PROPERTY(int labelLargeSize MEMBER labelLargeSize CONSTANT)
     Q_PROPERTY(int labelMediumSize MEMBER labelMediumSize CONSTANT)
-    Q_PROPERTY(int labelSmallSize MEMBER labelSmallSize CONSTANT)
     Q_PROPERTY(QColor fabFill MEMBER fabFill CONSTANT)
     Q_PROPERTY(QColor fabIcon MEMBER fabIcon CONSTANT)
     Q_PROPERTY(QColor fabOutline MEMBER fabOutline CONSTANT)
@@ -107,16 +90,9 @@ struct NeuThemeData
     Q_PROPERTY(QColor snackBarBackground MEMBER snackBarBackground CONSTANT)
     Q_PROPERTY(QColor snackBarText MEMBER snackBarText CONSTANT)
     Q_PROPERTY(int snackBarTextWeight MEMBER snackBarTextWeight CONSTANT)
-    Q_PROPERTY(QColor snackBarOutline MEMBER snackBarOutline CONSTANT)
     Q_PROPERTY(double snackBarRadius MEMBER snackBarRadius CONSTANT)
-    Q_PROPERTY(QColor navBarBackground MEMBER navBarBackground CONSTANT)
     Q_PROPERTY(QColor navIndicator MEMBER navIndicator CONSTANT)
-    Q_PROPERTY(QColor navIndicatorOutline MEMBER navIndicatorOutline CONSTANT)
     Q_PROPERTY(double navIndicatorRadius MEMBER navIndicatorRadius CONSTANT)
-    Q_PROPERTY(QColor navLabel MEMBER navLabel CONSTANT)
-    Q_PROPERTY(int navLabelSize MEMBER navLabelSize CONSTANT)
-    Q_PROPERTY(int navSelectedWeight MEMBER navSelectedWeight CONSTANT)
-    Q_PROPERTY(int navWeight MEMBER navWeight CONSTANT)
     Q_PROPERTY(QColor tabLabel MEMBER tabLabel CONSTANT)
     Q_PROPERTY(int tabLabelSize MEMBER tabLabelSize CONSTANT)
     Q_PROPERTY(int tabSelectedWeight MEMBER tabSelectedWeight CONSTANT)
@@ -129,11 +105,7 @@ struct NeuThemeData
     Q_PROPERTY(QColor tabStrip MEMBER tabStrip CONSTANT)
     Q_PROPERTY(QColor segmentSelectedFill MEMBER segmentSelectedFill CONSTANT)
     Q_PROPERTY(QColor segmentSelectedText MEMBER segmentSelectedText CONSTANT)
-    Q_PROPERTY(QColor segmentFill MEMBER segmentFill CONSTANT)
-    Q_PROPERTY(QColor segmentText MEMBER segmentText CONSTANT)
-    Q_PROPERTY(QColor segmentOutline MEMBER segmentOutline CONSTANT)
     Q_PROPERTY(double segmentRadius MEMBER segmentRadius CONSTANT)
-    Q_PROPERTY(int segmentWeight MEMBER segmentWeight CONSTANT)
     Q_PROPERTY(double sliderTrackHeight MEMBER sliderTrackHeight CONSTANT)
     Q_PROPERTY(double sliderTrackRadius MEMBER sliderTrackRadius CONSTANT)
     Q_PROPERTY(QColor sliderActiveTrack MEMBER sliderActiveTrack CONSTANT)
@@ -146,16 +118,12 @@ struct NeuThemeData
     Q_PROPERTY(QColor sliderThumbShadow MEMBER sliderThumbShadow CONSTANT)
     Q_PROPERTY(double sliderThumbShadowOffset MEMBER sliderThumbShadowOffset CONSTANT)
     Q_PROPERTY(QColor sliderOverlay MEMBER sliderOverlay CONSTANT)
-    Q_PROPERTY(QColor panelFill MEMBER panelFill CONSTANT)
-    Q_PROPERTY(QColor panelOutline MEMBER panelOutline CONSTANT)
     Q_PROPERTY(QColor panelShadow MEMBER panelShadow CONSTANT)
 
 public:
     bool dark = false;
     QColor schemePrimary;
     QColor schemeOnPrimary;
-    QColor schemeSurface;
-    QColor schemeOnSurface;
     QColor schemeError;
     QColor pageBackground;
     double outlineWidth = 0;
@@ -183,7 +151,6 @@ public:
     int textButtonWeight = 0;
     QColor iconButtonColor;
     QColor inputText;
-    QColor inputLabel;
     QColor inputHint;
     QColor inputOutline;
     double inputOutlineWidth = 0;
@@ -195,7 +162,6 @@ public:
     QColor chipFill;
     QColor chipOutline;
     QColor chipLabel;
-    int chipLabelWeight = 0;
     double chipRadius = 0;
     QColor surfaceFill;
     QColor surfaceOutline;
@@ -208,9 +174,7 @@ public:
     QColor listIcon;
     int listTitleSize = 0;
     int listTitleWeight = 0;
-    int listSubtitleSize = 0;
     QColor dividerColor;
-    double dividerThickness = 0;
     QColor textColor;
     int displayWeight = 0;
     int headlineWeight = 0;
@@ -218,21 +182,11 @@ public:
     int bodyWeight = 0;
     int labelLargeWeight = 0;
     int labelWeight = 0;
-    int displayLargeSize = 0;
-    int displayMediumSize = 0;
-    int displaySmallSize = 0;
-    int headlineLargeSize = 0;
-    int headlineMediumSize = 0;
     int headlineSmallSize = 0;
     int titleLargeSize = 0;
-    int titleMediumSize = 0;
-    int titleSmallSize = 0;
     int bodyLargeSize = 0;
     int bodyMediumSize = 0;
-    int bodySmallSize = 0;
-    int labelLargeSize = 0;
     int labelMediumSize = 0;
-    int labelSmallSize = 0;
     QColor fabFill;
     QColor fabIcon;
     QColor fabOutline;
@@ -245,16 +199,9 @@ public:
     QColor snackBarBackground;
     QColor snackBarText;
     int snackBarTextWeight = 0;
-    QColor snackBarOutline;
     double snackBarRadius = 0;
-    QColor navBarBackground;
     QColor navIndicator;
-    QColor navIndicatorOutline;
     double navIndicatorRadius = 0;
-    QColor navLabel;
-    int navLabelSize = 0;
-    int navSelectedWeight = 0;
-    int navWeight = 0;
     QColor tabLabel;
     int tabLabelSize = 0;
     int tabSelectedWeight = 0;
@@ -267,11 +214,7 @@ public:
     QColor tabStrip;
     QColor segmentSelectedFill;
     QColor segmentSelectedText;
-    QColor segmentFill;
-    QColor segmentText;
-    QColor segmentOutline;
     double segmentRadius = 0;
-    int segmentWeight = 0;
     double sliderTrackHeight = 0;
     double sliderTrackRadius = 0;
     QColor sliderActiveTrack;
@@ -284,8 +227,6 @@ public:
     QColor sliderThumbShadow;
     double sliderThumbShadowOffset = 0;
     QColor sliderOverlay;
-    QColor panelFill;
-    QColor panelOutline;
     QColor panelShadow;
 
     friend bool operator==(const NeuThemeData &, const NeuThemeData &) = default;

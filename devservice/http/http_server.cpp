@@ -5,6 +5,8 @@
 #include "http/api_error.h"
 #include "http/json_reply.h"
 
+#include <sys/socket.h>
+
 namespace wavelorn::devservice {
 
 namespace {
@@ -13,6 +15,8 @@ namespace {
 constexpr std::size_t kMaxPathLength = 2048;
 constexpr std::size_t kMaxBodyBytes = 1 << 20;
 constexpr int kThreads = 48;
+// Room for a burst of connections (players, tests, the app's parallel requests).
+constexpr int kListenBacklog = 128;
 
 std::string reasonText(int status)
 {
@@ -44,6 +48,14 @@ HttpServer::HttpServer(const Router &router, FaultInjector &faults) : m_router(r
     m_server.new_task_queue = [] { return new httplib::ThreadPool(kThreads); };
     m_server.set_payload_max_length(kMaxBodyBytes);
     m_server.set_tcp_nodelay(true);
+    // The library's default shares the port (SO_REUSEPORT): a second service would listen beside
+    // this one and the kernel would split connections between them. Reusing a port left in
+    // TIME_WAIT is fine; sharing a port in use is not.
+    m_server.set_socket_options([this](socket_t sock) {
+        int yes = 1;
+        setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof(yes));
+        m_socket = sock;
+    });
     m_server.set_keep_alive_max_count(100);
     m_server.set_keep_alive_timeout(2);
     m_server.set_read_timeout(10);
@@ -93,6 +105,9 @@ int HttpServer::bind(int port)
         m_port = m_server.bind_to_any_port("127.0.0.1");
     else
         m_port = m_server.bind_to_port("127.0.0.1", port) ? port : -1;
+    // The library listens with a backlog of 5; listening again on the bound socket raises it.
+    if (m_port > 0 && m_socket != socket_t(-1))
+        ::listen(m_socket, kListenBacklog);
     return m_port;
 }
 

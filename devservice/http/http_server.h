@@ -34,6 +34,7 @@ private:
     httplib::Server m_server;
     std::thread m_thread;
     int m_port = -1;
+    socket_t m_socket = socket_t(-1);
 };
 
 } // namespace wavelorn::devservice

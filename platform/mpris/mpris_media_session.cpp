@@ -94,6 +94,16 @@ void MprisMediaSession::publish(const MediaSessionState &next)
         emitPropertiesChanged(changed);
 }
 
+void MprisMediaSession::seeked(qint64 positionUs)
+{
+    m_state.positionUs = positionUs;
+    QDBusMessage signal = QDBusMessage::createSignal(QString::fromLatin1(objectPath),
+                                                     QStringLiteral("org.mpris.MediaPlayer2.Player"),
+                                                     QStringLiteral("Seeked"));
+    signal << qlonglong(positionUs);
+    m_bus.send(signal);
+}
+
 void MprisMediaSession::emitPropertiesChanged(const QVariantMap &changed)
 {
     QDBusMessage signal = QDBusMessage::createSignal(QString::fromLatin1(objectPath),

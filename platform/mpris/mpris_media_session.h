@@ -23,6 +23,7 @@ public:
     ~MprisMediaSession() override;
 
     void publish(const MediaSessionState &state) override;
+    void seeked(qint64 positionUs) override;
     const MediaSessionState &state() const { return m_state; }
 
     QVariantMap metadata() const;

@@ -1,5 +1,5 @@
 #include "account/account_providers.h"
-#include "account/fake_secure_storage.h"
+#include "fake_secure_storage.h"
 #include "async_test.h"
 #include "core/core_providers.h"
 #include "core/virtual_time.h"

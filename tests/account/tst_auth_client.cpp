@@ -83,7 +83,7 @@ private Q_SLOTS:
         int refreshes = 0;
         auto auth = f().registry->read(authServiceProvider);
         AuthClient client(
-            std::make_shared<QtHttpClient>(*f().scheduler),
+            std::make_shared<QtHttpClient>(*f().scheduler), *f().scheduler,
             [this]() { return f().state().accessToken; },
             [&refreshes, auth]() {
                 ++refreshes;
@@ -140,6 +140,64 @@ private Q_SLOTS:
         QCOMPARE(send(request()).status, 200);
         QCOMPARE(grants().size(), 2);
         QVERIFY(!f().sessionExpired());
+    }
+
+    // A stalled identity provider: the shared refresh fails after 15 s, and whoever waits for it
+    // goes on as after any failed refresh.
+    void aStalledRefreshFailsAfterFifteenSeconds()
+    {
+        signIn();
+        m_peer->route("POST", QStringLiteral("/oauth/v2/token"), Peer::Reply::stall());
+        auto outcome = start(f().authClient()->send(request()));
+        QTRY_COMPARE(grants().size(), 1);
+        f().scheduler->advance(14s);
+        QTest::qWait(20);
+        QVERIFY(!outcome->done);
+        QTest::ignoreMessage(QtWarningMsg, "OIDC token refresh failed: The identity provider did not answer in time");
+        f().scheduler->advance(1s);
+        QTRY_VERIFY(outcome->done);
+        QVERIFY2(!outcome->error, qPrintable(outcome->errorMessage()));
+        QCOMPARE(outcome->value->status, 401);
+        QVERIFY(f().sessionExpired());
+        // A new caller does not join the hung attempt: within 30 s it is told at once.
+        auto again = start(f().registry->read(authServiceProvider)->refreshAccessToken());
+        QTRY_VERIFY(again->done);
+        QCOMPARE(*again->value, std::optional<QString>());
+        QCOMPARE(grants().size(), 1);
+    }
+
+    // The caller's time limit covers the refusal, the refresh and the replay together.
+    void aRefusedRequestKeepsItsOwnTimeLimitThroughRefreshAndReplay_data()
+    {
+        QTest::addColumn<bool>("stallGrant");
+        QTest::newRow("refresh stalls") << true;
+        QTest::newRow("replay stalls") << false;
+    }
+    void aRefusedRequestKeepsItsOwnTimeLimitThroughRefreshAndReplay()
+    {
+        QFETCH(bool, stallGrant);
+        signIn();
+        if (stallGrant) {
+            m_peer->route("POST", QStringLiteral("/oauth/v2/token"), Peer::Reply::stall());
+        } else {
+            grantWith(200, R"({"access_token":"new-at","expires_in":300})");
+            m_peer->route("", QStringLiteral("/api/thing"), [](const Peer::Request &r) {
+                return r.headers.value("Authorization") == std::optional<QByteArray>("Bearer new-at")
+                           ? Peer::Reply::stall()
+                           : Peer::Reply::json(401, R"({"error":"token expired"})");
+            });
+        }
+        HttpRequest limited = request();
+        limited.timeLimit = 10s;
+        auto outcome = start(f().authClient()->send(limited));
+        QTRY_COMPARE(stallGrant ? grants().size() : calls().size(), 1 + (stallGrant ? 0 : 1));
+        f().scheduler->advance(9s);
+        QTest::qWait(20);
+        QVERIFY(!outcome->done);
+        f().scheduler->advance(1s);
+        QTRY_VERIFY(outcome->done);
+        QVERIFY(outcome->error);
+        QVERIFY2(outcome->errorMessage().contains(QStringLiteral("timed out")), qPrintable(outcome->errorMessage()));
     }
 
     void anUploadThatCannotBeResentIsNotReplayed()

@@ -1,7 +1,7 @@
 #include "account/account_providers.h"
-#include "account/fake_secure_storage.h"
+#include "fake_secure_storage.h"
 #include "async_test.h"
-#include "config/platform_name.h"
+#include "platform/platform_name.h"
 #include "core/core_providers.h"
 #include "core/virtual_time.h"
 #include "platform/platform_providers.h"
@@ -117,7 +117,7 @@ private Q_SLOTS:
         QVERIFY(m_secure->values.value(QStringLiteral("vaultline-refresh-token")).contains(QString::number(m_scheduler->clock().nowMs())));
     }
 
-    void undecodableStoredTokenFails_data()
+    void damagedStoredTokenIsDroppedAsNone_data()
     {
         QTest::addColumn<QString>("stored");
         QTest::newRow("not JSON") << "secret-abc";
@@ -125,17 +125,15 @@ private Q_SLOTS:
         QTest::newRow("no refreshToken") << R"({"token":"secret-abc","storedAt":1})";
         QTest::newRow("refreshToken not a text") << R"({"refreshToken":12345,"storedAt":1})";
     }
-    void undecodableStoredTokenFails()
+    void damagedStoredTokenIsDroppedAsNone()
     {
         QFETCH(QString, stored);
         m_secure->values.insert(QStringLiteral("vaultline-refresh-token"), stored);
-        try {
-            await(credentials().loadRefreshToken());
-            QFAIL("a damaged stored token must fail");
-        } catch (const FormatError &error) {
-            QVERIFY2(!error.message().contains(QLatin1String("secret")) && !error.message().contains(QLatin1String("12345")),
-                     qPrintable(error.message()));
-        }
+        QTest::ignoreMessage(QtWarningMsg, "the stored refresh token was unreadable and has been removed");
+        QCOMPARE(await(credentials().loadRefreshToken()), std::optional<QString>());
+        QVERIFY(!m_secure->values.contains(QStringLiteral("vaultline-refresh-token")));
+        // Once removed it is simply absent: no second line.
+        QCOMPARE(await(credentials().loadRefreshToken()), std::optional<QString>());
     }
 
     void keychainFailuresReachTheCaller_data()
@@ -205,7 +203,7 @@ private Q_SLOTS:
             await(store->hydrate());
             store->setThemeMode(ThemeMode::Dark);
             m_secure->values.insert(QStringLiteral("vaultline-refresh-token"), QStringLiteral("secret-refresh"));
-            QVERIFY_THROWS_EXCEPTION(FormatError, await(credentials().loadRefreshToken()));
+            QCOMPARE(await(credentials().loadRefreshToken()), std::optional<QString>());
             m_secure->values.insert(QStringLiteral("vaultline-user"), QStringLiteral("secret-user"));
             await(store->hydrate());
         }

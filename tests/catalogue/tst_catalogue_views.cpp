@@ -5,6 +5,7 @@
 #include "catalogue/places_bridge.h"
 #include "catalogue/station_picker_model.h"
 #include "catalogue/station_text.h"
+#include "playback/player_bridge.h"
 
 #include <QTest>
 
@@ -298,7 +299,7 @@ private Q_SLOTS:
         if (!current.isEmpty())
             state.station = named(current);
         state.status = PlayerState::PlayStatus(status);
-        QCOMPARE(StationText::playControl(state, QStringLiteral("a")), expected);
+        QCOMPARE(PlayerBridge::playControl(state, QStringLiteral("a")), expected);
     }
 
     void pagedListEnds_data()

@@ -65,6 +65,11 @@ const std::map<QString, Call> &calls()
         {QStringLiteral("station"),
          [](const RadioApi &api) { return drop(api.station(QStringLiteral("9617a958-0601-11e8-ae97-52543be04c81"))); }},
         {QStringLiteral("click"), [](const RadioApi &api) { return api.registerClick(QStringLiteral("s1")); }},
+        // Ids can come from another device's payload: none may reach another path of the service.
+        {QStringLiteral("station crafted"),
+         [](const RadioApi &api) { return drop(api.station(QStringLiteral("../../feedback?x=1#y"))); }},
+        {QStringLiteral("click crafted"),
+         [](const RadioApi &api) { return api.registerClick(QStringLiteral("s1/../../../account")); }},
     };
     return table;
 }
@@ -150,6 +155,12 @@ private Q_SLOTS:
             << "station" << get << QByteArray("/api/radio/stations/9617a958-0601-11e8-ae97-52543be04c81?resolve=false")
             << none;
         QTest::newRow("click") << "click" << QByteArray("POST") << QByteArray("/api/radio/station/s1/click") << none;
+        QTest::newRow("station with a crafted id stays one segment")
+            << "station crafted" << get << QByteArray("/api/radio/stations/..%2F..%2Ffeedback%3Fx%3D1%23y?resolve=false")
+            << none;
+        QTest::newRow("click with a crafted id stays one segment")
+            << "click crafted" << QByteArray("POST") << QByteArray("/api/radio/station/s1%2F..%2F..%2F..%2Faccount/click")
+            << none;
     }
     void endpointsSendExactRequests()
     {
@@ -172,6 +183,19 @@ private Q_SLOTS:
             QVERIFY(request.body.isEmpty());
             QVERIFY(!request.headers.contains("Content-Type"));
         }
+    }
+
+    void dotSegmentsAreRefusedBeforeSending()
+    {
+        for (const QString &id : {QString(), QStringLiteral("."), QStringLiteral("..")}) {
+            auto station = start(m_api->station(id));
+            QTRY_VERIFY(station->done);
+            QVERIFY(station->error);
+            auto click = start(m_api->registerClick(id));
+            QTRY_VERIFY(click->done);
+            QVERIFY(!click->error);
+        }
+        QVERIFY(m_peer->requests().isEmpty());
     }
 
     void listsDecodeInOrder()

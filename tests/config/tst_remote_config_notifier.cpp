@@ -1,6 +1,6 @@
 #include "async_test.h"
 #include "config/config_providers.h"
-#include "config/platform_name.h"
+#include "platform/platform_name.h"
 #include "core/core_providers.h"
 #include "core/virtual_time.h"
 #include "platform/platform_providers.h"

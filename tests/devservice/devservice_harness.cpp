@@ -42,6 +42,12 @@ DevService::~DevService()
         stop();
 }
 
+QString DevService::binary()
+{
+    // WAVELORN_DEVSERVICE_BIN runs another build of the service (a sanitizer build, say).
+    return qEnvironmentVariable("WAVELORN_DEVSERVICE_BIN", QStringLiteral(WAVELORN_DEVSERVICE_BIN));
+}
+
 bool DevService::start()
 {
     const QString portFile = m_dir.path() + QStringLiteral("/port");
@@ -52,8 +58,7 @@ bool DevService::start()
                      QStringLiteral("--data-dir"),   dataDir(),                QStringLiteral("--admin-token-file"),
                      tokenFile};
     args += m_arguments;
-    // WAVELORN_DEVSERVICE_BIN runs another build of the service (a sanitizer build, say).
-    m_process.start(qEnvironmentVariable("WAVELORN_DEVSERVICE_BIN", QStringLiteral(WAVELORN_DEVSERVICE_BIN)), args);
+    m_process.start(binary(), args);
     if (!m_process.waitForStarted(10000))
         return false;
     // Generating the catalogue on first start takes a moment, more under sanitizers.

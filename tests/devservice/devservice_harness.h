@@ -55,6 +55,8 @@ public:
     explicit DevService(QStringList arguments = {});
     ~DevService();
 
+    // The service's executable.
+    static QString binary();
     // Starts and waits until the service listens; false (with the log printed) when it does not.
     bool start();
     // SIGTERM and wait; the exit code, or -1 when it crashed or had to be killed.
@@ -66,6 +68,7 @@ public:
     QString dataDir() const { return m_dir.path() + QStringLiteral("/data"); }
 
     QUrl url(const QString &pathAndQuery) const;
+    int port() const { return m_port; }
     QByteArray adminToken() const { return m_adminToken; }
 
     HttpResponse get(const QString &pathAndQuery, const HttpHeaders &headers = {});

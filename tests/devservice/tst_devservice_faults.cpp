@@ -2,7 +2,9 @@
 
 #include "core/errors.h"
 
+#include <QProcess>
 #include <QTcpSocket>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace wavelorn;
@@ -50,6 +52,29 @@ private Q_SLOTS:
         const HttpResponse r = service().get(QStringLiteral("/api/radio/countries"));
         QCOMPARE(r.status, 503);
         QCOMPARE(jsonObject(r)[QStringLiteral("error")].toString(), QStringLiteral("injected fault"));
+        QCOMPARE(service().get(QStringLiteral("/api/radio/tags")).status, 200);
+    }
+
+    // Two services on one port would split the connections between two sets of users and tokens.
+    void aSecondServiceOnATakenPortRefusesToStart()
+    {
+        QTemporaryDir dir;
+        QProcess second;
+        second.setProcessChannelMode(QProcess::MergedChannels);
+        second.start(DevService::binary(), {QStringLiteral("--no-icecast"), QStringLiteral("--port"),
+                                            QString::number(service().port()), QStringLiteral("--data-dir"), dir.path()});
+        QVERIFY(second.waitForStarted(10000));
+        if (!second.waitForFinished(60000)) {
+            second.kill();
+            second.waitForFinished();
+            QFAIL("the second service kept running on a taken port");
+        }
+        const QString output = QString::fromUtf8(second.readAll());
+        QCOMPARE(second.exitStatus(), QProcess::NormalExit);
+        QVERIFY2(second.exitCode() != 0, qPrintable(output));
+        QVERIFY2(output.contains(QStringLiteral("already in use")), qPrintable(output));
+        QVERIFY2(!output.contains(QStringLiteral("Wavelorn development service on")), qPrintable(output));
+        // The first one still answers.
         QCOMPARE(service().get(QStringLiteral("/api/radio/tags")).status, 200);
     }
 

@@ -2,6 +2,7 @@
 // stations, the wavelorn binary, and playerctl over the session bus.
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
+#include <QDBusMessage>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -43,6 +44,7 @@ class TestE2eMediaKeys : public QObject
     QProcess m_service;
     QProcess m_app;
     QString m_serviceUrl;
+    QString m_stationUrl;
 
 private Q_SLOTS:
     void initTestCase()
@@ -79,7 +81,7 @@ private Q_SLOTS:
             QUrl(m_serviceUrl + QStringLiteral("/api/radio/stations/de000000-0000-4000-8000-000000000001?resolve=false")))));
         QTRY_VERIFY_WITH_TIMEOUT(reply->isFinished(), 20000);
         const QJsonObject station = QJsonDocument::fromJson(reply->readAll()).object();
-        const QString url = station.value(QLatin1String("url")).toString();
+        const QString url = m_stationUrl = station.value(QLatin1String("url")).toString();
         QVERIFY2(url.startsWith(QLatin1String("http://127.0.0.1:")), qPrintable(url));
         // Wait until its feeder is on air.
         QTRY_VERIFY_WITH_TIMEOUT(
@@ -113,6 +115,29 @@ private Q_SLOTS:
 
         playerctl({QStringLiteral("stop")});
         QTRY_COMPARE_WITH_TIMEOUT(playerctl({QStringLiteral("status")}), QStringLiteral("Stopped"), 10000);
+    }
+
+    // The same station again shows the title its stream announces at once; MPRIS Quit ends the
+    // app cleanly.
+    void reopeningShowsTheTitleAndQuitEndsTheApp()
+    {
+        if (m_app.state() != QProcess::Running)
+            QSKIP("needs the app of the test before");
+        playerctl({QStringLiteral("open"), m_stationUrl});
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [this]() {
+                const QString title = playerctl({QStringLiteral("metadata"), QStringLiteral("title")});
+                return !title.isEmpty() && title != QStringLiteral("127.0.0.1");
+            }(),
+            5000);
+
+        const QDBusMessage quit = QDBusMessage::createMethodCall(
+            QStringLiteral("org.mpris.MediaPlayer2.wavelorn"), QStringLiteral("/org/mpris/MediaPlayer2"),
+            QStringLiteral("org.mpris.MediaPlayer2"), QStringLiteral("Quit"));
+        QDBusConnection::sessionBus().call(quit, QDBus::NoBlock);
+        QVERIFY(m_app.waitForFinished(10000));
+        QCOMPARE(m_app.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(m_app.exitCode(), 0);
     }
 };
 

@@ -4,11 +4,12 @@
 #include "core/scheduler.h"
 #include "services/keychain_secure_storage.h"
 
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTest>
-
-#include <unistd.h>
 
 using namespace wavelorn;
 using namespace wavelorn::testing;
@@ -23,12 +24,23 @@ private Q_SLOTS:
         const QString daemon = QStandardPaths::findExecutable(QStringLiteral("gnome-keyring-daemon"));
         if (daemon.isEmpty() || qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
             QSKIP("needs gnome-keyring-daemon and a session bus");
+        // In the foreground the daemon stays our child, so the test ends exactly the one it started.
         QProcess keyring;
-        keyring.start(daemon, {QStringLiteral("--unlock"), QStringLiteral("--components=secrets")});
+        keyring.start(daemon, {QStringLiteral("--foreground"), QStringLiteral("--unlock"),
+                               QStringLiteral("--components=secrets")});
         QVERIFY(keyring.waitForStarted());
+        const auto endKeyring = qScopeGuard([&keyring] {
+            keyring.terminate();
+            if (!keyring.waitForFinished(5000)) {
+                keyring.kill();
+                keyring.waitForFinished();
+            }
+        });
         keyring.write("test-password");
         keyring.closeWriteChannel();
-        QVERIFY(keyring.waitForFinished(15000)); // it forks; the daemon stays on our private bus
+        QTRY_VERIFY_WITH_TIMEOUT(QDBusConnection::sessionBus().interface()->isServiceRegistered(
+                                     QStringLiteral("org.freedesktop.secrets")),
+                                 15000);
 
         QtScheduler scheduler;
         {
@@ -43,8 +55,6 @@ private Q_SLOTS:
         await(again.remove(QStringLiteral("vaultline-user")));
         QCOMPARE(await(again.read(QStringLiteral("vaultline-user"))), std::optional<QString>());
         QVERIFY(!again.isMemoryOnly());
-        QProcess::execute(QStringLiteral("pkill"), {QStringLiteral("-u"), QString::number(getuid()),
-                                                    QStringLiteral("-f"), QStringLiteral("gnome-keyring-daemon.*--components=secrets")});
     }
 
 };

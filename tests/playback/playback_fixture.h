@@ -5,7 +5,7 @@
 // listeners, the token endpoint and the live transports).
 #include "account/account_providers.h"
 #include "account/auth_providers.h"
-#include "account/fake_secure_storage.h"
+#include "fake_secure_storage.h"
 #include "account/session_credentials_service.h"
 #include "async_test.h"
 #include "core/core_providers.h"

@@ -38,11 +38,22 @@ private Q_SLOTS:
         QCOMPARE(f.service.requests().last().path, QStringLiteral("/api/radio/station/b/click"));
     }
 
-    void anHlsAddressIsLiveSeekable()
+    void onlyAnHlsPlaylistIsLiveSeekable_data()
     {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<bool>("seekable");
+        QTest::newRow("playlist") << QStringLiteral("http://h/live/Index.M3U8") << true;
+        QTest::newRow("playlist with a query") << QStringLiteral("http://h/live.m3u8?token=1") << true;
+        QTest::newRow("stream whose query names a playlist") << QStringLiteral("http://h/relay?url=http%3A%2F%2Fx%2Fa.m3u8") << false;
+        QTest::newRow("plain stream") << QStringLiteral("http://h/stream.mp3") << false;
+    }
+    void onlyAnHlsPlaylistIsLiveSeekable()
+    {
+        QFETCH(QString, url);
+        QFETCH(bool, seekable);
         Fixture f;
-        f.startPlaying(station(QStringLiteral("h"), QStringLiteral("H"), QStringLiteral("http://h/live/Index.M3U8")));
-        QVERIFY(f.state().liveSeekable);
+        f.startPlaying(station(QStringLiteral("h"), QStringLiteral("H"), url));
+        QCOMPARE(f.state().liveSeekable, seekable);
     }
 
     void onlyTheNewestOfTwoQuickStartsIsPublished()
@@ -271,12 +282,87 @@ private Q_SLOTS:
         QCOMPARE(f.state().streamTitle, std::optional<QString>(QStringLiteral("Old Band - Old Song")));
         f.startPlaying(station(QStringLiteral("b"), QStringLiteral("B")));
         QVERIFY(!f.state().streamTitle);
-        f.engine->emitIcyTitle(QStringLiteral("Old Band - Old Song")); // repeated by the engine
-        QVERIFY(!f.state().streamTitle);
         f.engine->emitIcyTitle(QString());
         QVERIFY(!f.state().streamTitle);
         f.engine->emitIcyTitle(QStringLiteral("New Band - New Song"));
         QCOMPARE(f.state().streamTitle, std::optional<QString>(QStringLiteral("New Band - New Song")));
+    }
+
+    // The stream announces its current title at once when it starts again; it is this start's.
+    void theSameStationStartedAgainShowsItsTitle_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("stop and play") << "stop";
+        QTest::newRow("tap while playing") << "tap";
+        QTest::newRow("resume after a long pause") << "resume";
+        QTest::newRow("announced while loading") << "loading";
+    }
+    void theSameStationStartedAgainShowsItsTitle()
+    {
+        QFETCH(QString, how);
+        Fixture f;
+        const RadioStation a = station(QStringLiteral("a"), QStringLiteral("A"));
+        const QString title = QStringLiteral("Band - Song");
+        f.startPlaying(a);
+        f.engine->emitIcyTitle(title);
+        if (how == QLatin1String("stop")) {
+            f.notifier->stop();
+            f.startPlaying(a);
+        } else if (how == QLatin1String("tap")) {
+            f.startPlaying(a);
+        } else if (how == QLatin1String("resume")) {
+            f.notifier->pause();
+            f.engine->emitPlayerState(false, ProcessingState::Ready);
+            f.scheduler->advance(31s);
+            f.notifier->resume();
+            f.engine->emitPlayerState(true, ProcessingState::Ready);
+        } else {
+            f.engine->holdLoads();
+            f.notifier->play(a);
+            f.engine->emitIcyTitle(title);
+            f.engine->resolvePendingLoad();
+            f.engine->emitPlayerState(true, ProcessingState::Ready);
+        }
+        QCOMPARE(f.engine->sources().size(), 2);
+        if (how != QLatin1String("loading"))
+            f.engine->emitIcyTitle(title);
+        QCOMPARE(f.state().streamTitle, std::optional<QString>(title));
+    }
+
+    // The play buttons call resume(): after a failed start or exhausted recovery that must start
+    // the station again, with its context.
+    void resumeStartsAStationThatIsNoLongerLoaded()
+    {
+        Fixture f;
+        const QList<RadioStation> list{station(QStringLiteral("1"), QStringLiteral("One")),
+                                       station(QStringLiteral("2"), QStringLiteral("Two"))};
+        f.engine->failLoads(NetworkError(QStringLiteral("Connection refused")));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^Playback failed")));
+        f.notifier->play(list[0], list);
+        QCOMPARE(f.state().status, PlayStatus::Stopped);
+        QVERIFY(f.state().station);
+        f.engine->succeedLoads();
+        f.notifier->resume();
+        f.engine->emitPlayerState(true, ProcessingState::Ready);
+        QCOMPARE(f.engine->sources().size(), 2);
+        QCOMPARE(f.state().status, PlayStatus::Playing);
+        QCOMPARE(f.state().station->stationuuid, QStringLiteral("1"));
+        QVERIFY(f.notifier->canSkipNext());
+    }
+
+    // An engine is ready (prerolled) before it is told to play: that is not a pause.
+    void loadingNeverShowsAsPaused()
+    {
+        Fixture f;
+        f.engine->holdLoads();
+        f.notifier->play(station(QStringLiteral("a"), QStringLiteral("A")));
+        f.engine->emitPlayerState(false, ProcessingState::Loading);
+        f.engine->emitPlayerState(false, ProcessingState::Ready);
+        f.engine->resolvePendingLoad();
+        f.engine->emitPlayerState(true, ProcessingState::Ready);
+        QCOMPARE(f.state().status, PlayStatus::Playing);
+        for (const PlayerState &s : f.published)
+            QVERIFY(s.status != PlayStatus::Paused);
     }
 
     void skipsThroughTheContext()

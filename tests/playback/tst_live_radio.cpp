@@ -101,9 +101,7 @@ private Q_SLOTS:
         ScriptedHttpPeer streams;
         QVERIFY(streams.start());
         LiveStream a(streams, QStringLiteral("/a.mp3"), m_mp3, [](int) { return QStringLiteral("A Band - A Song"); });
-        // The second station first repeats the old title (as an engine may after a switch).
-        LiveStream b(streams, QStringLiteral("/b.mp3"), m_mp3,
-                     [](int block) { return block < 2 ? QStringLiteral("A Band - A Song") : QStringLiteral("B Band - B Song"); });
+        LiveStream b(streams, QStringLiteral("/b.mp3"), m_mp3, [](int) { return QStringLiteral("B Band - B Song"); });
         f.notifier->play(station(QStringLiteral("a"), QStringLiteral("A"), streams.baseUrl() + QStringLiteral("/a.mp3")));
         QTRY_COMPARE_WITH_TIMEOUT(f.state().streamTitle, std::optional<QString>(QStringLiteral("A Band - A Song")), 15000);
         f.published.clear();

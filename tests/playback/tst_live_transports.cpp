@@ -426,21 +426,102 @@ private Q_SLOTS:
         QCOMPARE(f.engine->calls(), QStringList{QStringLiteral("seek %1").arg(seekMs)});
     }
 
-    void playlistWindowSumsTheSegmentDurations_data()
+    // While the next station's HLS session is awaited, the previous source still plays: what its
+    // engine reports is not about the station on screen.
+    void reportsOfThePreviousSourceDoNotLeakIntoTheNextStation()
     {
-        QTest::addColumn<QString>("playlist");
-        QTest::addColumn<double>("seconds");
-        QTest::newRow("empty") << QString() << 0.0;
-        QTest::newRow("three segments") << QStringLiteral("#EXTM3U\n#EXTINF:6.0,\na.ts\n#EXTINF:5.5,title\nb.ts\n#EXTINF: 4 ,\nc.ts\n") << 15.5;
-        QTest::newRow("no comma") << QStringLiteral("#EXTINF:2.5\na.ts\n") << 2.5;
-        QTest::newRow("unparsable counts as nothing") << QStringLiteral("#EXTINF:abc,\na.ts\n#EXTINF:3,\nb.ts\n") << 3.0;
-        QTest::newRow("target duration is not a segment") << QStringLiteral("#EXT-X-TARGETDURATION:6\n#EXTINF:6,\na.ts") << 6.0;
+        PlaybackFixture f;
+        LiveService service(f.service);
+        f.signIn(QStringLiteral("at-1"), 1h);
+        playThroughHls(f);
+        f.engine->emitDuration(120s);
+        f.engine->emitIcyTitle(QStringLiteral("A - Old Song"));
+        QPointer<ResponseWriter> held;
+        f.service.route("POST", QStringLiteral("/api/radio/hls/start"), Reply::streamed([&held](ResponseWriter *w) { held = w; }));
+        auto next = start(f.notifier->play(station(QStringLiteral("b"), QStringLiteral("B"), QStringLiteral("http://radio.example/b.mp3"))));
+        QTRY_VERIFY(held);
+
+        f.engine->emitIcyTitle(QStringLiteral("A - Next Song"));
+        f.engine->emitDuration(180s);
+        f.engine->emitPlayerState(true, ProcessingState::Buffering);
+        f.engine->emitPlayerState(true, ProcessingState::Ready);
+        f.engine->emitPlayerState(false, ProcessingState::Idle);
+        QCOMPARE(f.state().station->stationuuid, QStringLiteral("b"));
+        QCOMPARE(f.state().status, PlayStatus::Loading);
+        QVERIFY(!f.state().streamTitle);
+        QVERIFY(!f.state().duration);
+        QVERIFY(!f.state().liveSeekable);
+        QCOMPARE(f.notifier->recoveryAttempts(), 0);
+
+        // Station b is a plain stream through the relay: no rewind, and only its own title.
+        held->writeHead(502, HttpHeaders{{"Content-Type", "application/json"}});
+        held->write("{}");
+        held->close();
+        QTRY_VERIFY(next->done);
+        f.engine->emitPlayerState(true, ProcessingState::Ready);
+        QCOMPARE(f.state().status, PlayStatus::Playing);
+        QVERIFY(!f.state().streamTitle);
+        QVERIFY(!f.state().duration);
+        QVERIFY(!f.state().liveDvrAvailable());
     }
-    void playlistWindowSumsTheSegmentDurations()
+
+    // The relay's periodic reopen may still be loading when the listener taps another station.
+    void aRelayReopenInFlightDoesNotPlayTheOldStationAfterANewerTap()
     {
-        QFETCH(QString, playlist);
-        QFETCH(double, seconds);
-        QCOMPARE(LiveTransports::playlistWindowSec(playlist), seconds);
+        PlaybackFixture f;
+        LiveService service(f.service);
+        service.startStatus = 503;
+        f.signIn(QStringLiteral("at-1"), 2h);
+        playThroughHls(f);
+        f.engine->holdLoads();
+        f.scheduler->advance(3000s);
+        QTRY_VERIFY(f.engine->hasPendingLoad());
+        const qsizetype plays = f.engine->calls().count(QStringLiteral("play"));
+
+        QPointer<ResponseWriter> held;
+        f.service.route("POST", QStringLiteral("/api/radio/hls/start"), Reply::streamed([&held](ResponseWriter *w) { held = w; }));
+        auto next = start(f.notifier->play(httpStation(QStringLiteral("b"))));
+        QTRY_VERIFY(held);
+        f.engine->resolvePendingLoad();
+        QTest::qWait(20);
+        QCOMPARE(f.engine->calls().count(QStringLiteral("play")), plays);
+        QCOMPARE(f.state().station->stationuuid, QStringLiteral("b"));
+        held->writeHead(503, HttpHeaders{{"Content-Type", "application/json"}});
+        held->write("{}");
+        held->close();
+        QTRY_VERIFY(f.engine->hasPendingLoad());
+        f.engine->resolvePendingLoad();
+        QTRY_VERIFY(next->done);
+        QCOMPARE(f.engine->calls().count(QStringLiteral("play")), plays + 1);
+    }
+
+    // A station declared dead keeps nothing running at the service.
+    void exhaustedRecoveryEndsTheSessionAndItsPolls()
+    {
+        PlaybackFixture f;
+        LiveService service(f.service);
+        f.signIn(QStringLiteral("at-1"), 2h);
+        playThroughHls(f);
+        QVERIFY(f.notifier->liveTransports().nowPlayingUrl());
+        f.engine->failLoads(NetworkError(QStringLiteral("Connection refused")));
+        QTest::ignoreMessage(QtWarningMsg, "live recovery exhausted for Station A");
+        f.streamBreaks();
+        // Each restart asks the service for a session first: let its answer arrive between steps.
+        for (int i = 0; i < 600 && f.state().status != PlayStatus::Stopped; ++i) {
+            f.scheduler->advance(1s);
+            QTest::qWait(5);
+        }
+        QCOMPARE(f.state().status, PlayStatus::Stopped);
+        QVERIFY(f.state().errorNotice);
+        QVERIFY(!f.notifier->liveTransports().hlsStationKey());
+        QVERIFY(!f.notifier->liveTransports().nowPlayingUrl());
+        QVERIFY(!f.notifier->liveTransports().relaySid());
+        // What was already on its way arrives; nothing new is sent after that.
+        QTRY_COMPARE(f.notifier->liveTransports().fetchesInFlight(), 0);
+        QTest::qWait(20);
+        const qsizetype requests = f.service.requests().size();
+        runFor(f, 120s);
+        QCOMPARE(f.service.requests().size(), requests);
     }
 };
 

@@ -1,6 +1,7 @@
 #include "core/core_providers.h"
 #include "core/virtual_time.h"
 #include "platform/platform_providers.h"
+#include "scripted_audio_engine.h"
 #include "shell/app_entry.h"
 
 #include <QDir>
@@ -10,6 +11,17 @@
 #include <QTimer>
 
 using namespace wavelorn;
+using namespace wavelorn::testing;
+
+namespace {
+
+class DesktopSession : public MediaSession
+{
+public:
+    void publish(const MediaSessionState &) override {}
+};
+
+} // namespace
 
 class TestMainWindow : public QObject
 {
@@ -30,7 +42,8 @@ private Q_SLOTS:
         const QImage shot = window->grabWindow();
         QVERIFY(!shot.isNull());
         QCOMPARE(shot.size(), window->size() * window->devicePixelRatio());
-        const QString dir = QStringLiteral(QT_TESTCASE_BUILDDIR) + QStringLiteral("/screenshots");
+        // CTest runs each test in its build folder.
+        const QString dir = QDir::currentPath() + QStringLiteral("/screenshots");
         QDir().mkpath(dir);
         QVERIFY(shot.save(dir + QStringLiteral("/main-window.png")));
 
@@ -38,6 +51,40 @@ private Q_SLOTS:
         QTimer::singleShot(0, window, [window]() { window->close(); });
         QTimer::singleShot(10000, qApp, []() { QCoreApplication::exit(99); });
         QCOMPARE(QGuiApplication::exec(), 0);
+    }
+
+    // MPRIS says CanRaise and CanQuit: both must do what they say.
+    void desktopRaiseShowsTheWindowAndQuitEndsTheApp()
+    {
+        auto scheduler = std::make_shared<VirtualScheduler>();
+        auto platform = std::make_shared<PlatformServices>();
+        ScriptedAudioEngine *engine = nullptr;
+        platform->createAudioEngine = [&engine](Scheduler &) -> std::unique_ptr<AudioEngine> {
+            auto created = std::make_unique<ScriptedAudioEngine>();
+            engine = created.get();
+            return created;
+        };
+        DesktopSession *session = nullptr;
+        platform->createMediaSession = [&session]() -> std::unique_ptr<MediaSession> {
+            auto created = std::make_unique<DesktopSession>();
+            session = created.get();
+            return created;
+        };
+        AppEntry entry({platformProvider.overrideWithValue(std::shared_ptr<const PlatformServices>(platform)),
+                        schedulerProvider.overrideWithValue(scheduler)});
+        QVERIFY(entry.start());
+        QVERIFY(session && engine);
+        QQuickWindow *window = entry.window();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+
+        window->hide();
+        Q_EMIT session->raiseRequested();
+        QVERIFY(window->isVisible());
+
+        QTimer::singleShot(0, session, [session]() { Q_EMIT session->quitRequested(); });
+        QTimer::singleShot(10000, qApp, []() { QCoreApplication::exit(99); });
+        QCOMPARE(QGuiApplication::exec(), 0);
+        QVERIFY(engine->calls().contains(QStringLiteral("stop")));
     }
 };
 

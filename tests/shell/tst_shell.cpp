@@ -1,7 +1,8 @@
-#include "account/auth_fixture.h"
+#include "auth_fixture.h"
 #include "core/deferred.h"
 #include "core/errors.h"
 #include "core/virtual_time.h"
+#include "shell/app_root_model.h"
 #include "shell/command_line.h"
 #include "shell/lifecycle.h"
 #include "shell/proactive_refresh.h"
@@ -252,8 +253,9 @@ private Q_SLOTS:
     {
         AuthFixture f;
         f.build(QStringLiteral("http://127.0.0.1:9"), QStringLiteral("http://127.0.0.1:9"));
-        TuneloftApp app(*f.registry, *f.scheduler);
-        QSignalSpy changes(&app, &TuneloftApp::sessionBannerVisibleChanged);
+        AppRootModel app;
+        app.bindTo(*f.registry);
+        QSignalSpy changes(&app, &AppRootModel::sessionBannerVisibleChanged);
         f.setSessionExpired(true);
         f.setSessionExpired(true);
         QVERIFY(app.sessionBannerVisible());

@@ -83,6 +83,9 @@ QCoro::Task<> ScriptedAudioEngine::setSource(QUrl url, std::optional<Duration> t
     m_sources.append(url);
     m_lastTimeLimit = timeLimit;
     supersedePending();
+    // As the real engine: a new source starts without the old one's title and window.
+    emitDuration(std::nullopt);
+    emitIcyTitle(std::nullopt);
     Deferred<void> loaded;
     switch (m_mode) {
     case LoadMode::Succeed:

@@ -1,6 +1,6 @@
 #include "account/account_providers.h"
 #include "config/config_providers.h"
-#include "theme/neu_theme.h"
+#include "shell/neu_theme.h"
 
 #include <QGuiApplication>
 #include <QPalette>

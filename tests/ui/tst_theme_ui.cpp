@@ -1,5 +1,5 @@
 #include "account/account_providers.h"
-#include "theme/neu_theme.h"
+#include "shell/neu_theme.h"
 #include "ui_fixture.h"
 
 #include <QCoreApplication>

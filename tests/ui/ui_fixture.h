@@ -3,7 +3,7 @@
 // A screen test's world: the app's registry with a scripted service on 127.0.0.1, the scripted
 // audio engine, real preferences in a temp dir, virtual time, and the QML harness.
 #include "core/core_providers.h"
-#include "account/fake_secure_storage.h"
+#include "fake_secure_storage.h"
 #include "core/virtual_time.h"
 #include "platform/platform_providers.h"
 #include "qml_harness.h"

@@ -11,7 +11,7 @@ ColumnLayout {
     property var context: []
     // The recording scheduler opens from here once it exists.
     property bool scheduleAvailable: false
-    readonly property string mode: StationText.playControl(Player.state, station.stationuuid)
+    readonly property string mode: Player.playControl(Player.state, station.stationuuid)
     readonly property string technical: StationText.technicalLine(station)
 
     signal scheduleRequested()

@@ -9,7 +9,7 @@ Item {
     property var context: []
     // An item with currentContext() (a station row) gives the context when the control is used.
     property var contextOwner: null
-    readonly property string mode: StationText.playControl(Player.state, station ? station.stationuuid : "")
+    readonly property string mode: Player.playControl(Player.state, station ? station.stationuuid : "")
 
     implicitWidth: 40
     implicitHeight: 40

@@ -1,4 +1,4 @@
-#include "config/platform_name.h"
+#include "platform/platform_name.h"
 
 namespace wavelorn {
 

@@ -2,7 +2,7 @@
 
 #include "account/account_providers.h"
 #include "account/auth_providers.h"
-#include "account/fake_secure_storage.h"
+#include "fake_secure_storage.h"
 #include "api/http_client.h"
 #include "async_test.h"
 #include "core/core_providers.h"

@@ -1,4 +1,4 @@
-#include "theme/neu_theme.h"
+#include "shell/neu_theme.h"
 
 #include "account/account_providers.h"
 #include "config/config_providers.h"
