@@ -11,7 +11,7 @@ stage() {
   local name=$1 start=$SECONDS
   shift
   "$@"
-  echo "== $preset $name: $((SECONDS - start)) s"
+  echo "== $preset $name: $((SECONDS - start)) s" >&2
 }
 
 stage packages scripts/install-deps.sh --all
