@@ -38,3 +38,53 @@ function(wavelorn_precompile target)
     target_precompile_headers(${target} PRIVATE ${ARGN})
   endif()
 endfunction()
+
+# Unity builds: a target's sources compile in batches, so the templates they share (QCoro tasks,
+# Qt containers, the registry) are instantiated and emitted once per batch instead of once per
+# file. This halves the app's compile time.
+option(WAVELORN_UNITY "Compile the large targets in batches (unity build)" ON)
+set(WAVELORN_UNITY_BATCH 12 CACHE STRING "Sources per unity batch")
+
+# GCC exempts a type defined in the compiled file itself from -Wsubobject-linkage, since it cannot
+# reach another translation unit; in a batch no source is that file, so every coroutine frame
+# holding a logging-macro guard (an unnamed-namespace type in Qt) or a lambda is flagged although
+# it still lives in one translation unit only. Headers are never that file, so the warning keeps
+# its whole reach where it matters when wavelorn_check_headers compiles them with it on.
+function(wavelorn_unity target)
+  if(NOT WAVELORN_UNITY)
+    return()
+  endif()
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${WAVELORN_UNITY_BATCH})
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+  endif()
+endfunction()
+
+# wavelorn_check_headers(target DIR dir): one file including every header under dir, compiled with
+# target's flags and the warnings a unity batch leaves out.
+function(wavelorn_check_headers target)
+  cmake_parse_arguments(H "" "DIR" "" ${ARGN})
+  if(NOT WAVELORN_UNITY OR NOT CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    return()
+  endif()
+  file(GLOB_RECURSE headers CONFIGURE_DEPENDS RELATIVE ${H_DIR} ${H_DIR}/*.h)
+  list(SORT headers)
+  set(content "")
+  foreach(header ${headers})
+    string(APPEND content "#include \"${header}\"\n")
+  endforeach()
+  set(file ${CMAKE_CURRENT_BINARY_DIR}/${target}-headers.cpp)
+  set(old "")
+  if(EXISTS ${file})
+    file(READ ${file} old)
+  endif()
+  if(NOT old STREQUAL content)
+    file(WRITE ${file} "${content}")
+  endif()
+  set(check ${target}-headers)
+  add_library(${check} OBJECT ${file})
+  set_target_properties(${check} PROPERTIES AUTOMOC OFF AUTOUIC OFF AUTORCC OFF)
+  target_link_libraries(${check} PRIVATE $<TARGET_PROPERTY:${target},LINK_LIBRARIES>)
+  target_include_directories(${check} PRIVATE ${H_DIR} $<TARGET_PROPERTY:${target},INCLUDE_DIRECTORIES>)
+  target_compile_definitions(${check} PRIVATE $<TARGET_PROPERTY:${target},COMPILE_DEFINITIONS>)
+endfunction()

@@ -32,7 +32,7 @@ function target(o,   t) {
 }
 { ms = $1; o = $2; total += ms; byKind[kind(o)] += ms; if (o ~ /\.o$/) byTarget[target(o)] += ms; files[o] = ms }
 END {
-  printf "All steps, summed: %.1f min (a step's time includes waiting for a core when more jobs than cores run)\n\n", total / 60000
+  printf "All steps, summed: %.1f min (waits for a free core included)\n\n", total / 60000
   print "By kind:"
   for (k in byKind) printf "  %6.1f min  %5.1f %%  %s\n", byKind[k] / 60000, 100 * byKind[k] / total, k | "sort -rn"
   close("sort -rn")

@@ -65,7 +65,7 @@ QCoro::Task<HttpResponse> AuthClient::send(HttpRequest request)
     std::optional<QString> token;
     if (const std::optional<Duration> left = remaining())
         token = co_await withTimeLimit(scheduler, *left, refresher(),
-                                       QStringLiteral("The request to %1 timed out").arg(host));
+                                       requestFailure::timedOut(host));
     else
         token = co_await refresher();
     std::optional<HttpRequest> again;
@@ -85,7 +85,7 @@ QCoro::Task<HttpResponse> AuthClient::send(HttpRequest request)
     HttpRequest copy = std::move(*again);
     if (const std::optional<Duration> left = remaining()) {
         if (*left <= Duration::zero())
-            throw TimeoutError(QStringLiteral("The request to %1 timed out").arg(host));
+            throw TimeoutError(requestFailure::timedOut(host));
         copy.timeLimit = *left;
     }
     co_return co_await inner->send(std::move(copy));

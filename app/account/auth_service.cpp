@@ -48,7 +48,7 @@ void AuthService::setSessionExpired(bool expired)
 QCoro::Task<> AuthService::loginOidc()
 {
     if (m_loginInProgress)
-        throw AppError(QStringLiteral("A login is already in progress"));
+        throw AppError(tr("A login is already in progress"));
     auto self = shared_from_this();
     m_loginInProgress = true;
     struct ClearFlag
@@ -133,7 +133,7 @@ QCoro::Task<std::optional<QString>> AuthService::boundedRefresh()
     const std::shared_ptr<Scheduler> scheduler = m_registry.read(schedulerProvider);
     try {
         co_return co_await withTimeLimit(*scheduler, refreshLimit, runRefresh(),
-                                         QStringLiteral("The identity provider did not answer in time"));
+                                         tr("The identity provider did not answer in time"));
     } catch (const TimeoutError &e) {
         if (AliveFlag::alive(m_registryAlive)) {
             qCWarning(lcAccount).noquote() << QStringLiteral("OIDC token refresh failed: %1").arg(e.message());

@@ -4,6 +4,7 @@
 #include "core/registry.h"
 #include "core/single_flight.h"
 
+#include <QCoreApplication>
 #include <QCoro/QCoroTask>
 
 #include <memory>
@@ -20,6 +21,8 @@ class RegisterResponse;
 // the time of each call.
 class AuthService : public std::enable_shared_from_this<AuthService>
 {
+    Q_DECLARE_TR_FUNCTIONS(AuthService)
+
 public:
     explicit AuthService(Registry &registry);
 

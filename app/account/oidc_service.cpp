@@ -90,7 +90,7 @@ QCoro::Task<OidcTokens> OidcService::login()
     // Owned by this frame: whatever way the flow ends, the listener goes with it.
     auto listener = std::make_unique<LoopbackListener>();
     if (!listener->listen())
-        throw AppError(QStringLiteral("Could not start the sign-in listener"));
+        throw AppError(tr("Could not start the sign-in listener"));
     const QString redirectUri = QStringLiteral("http://localhost:%1").arg(listener->port());
     const QByteArray verifier = base64UrlNoPadding(secureRandomBytes(32));
     const QByteArray state = base64UrlNoPadding(secureRandomBytes(16));
@@ -106,7 +106,7 @@ QCoro::Task<OidcTokens> OidcService::login()
     url.setQuery(QString::fromLatin1(encodeForm(authorize)), QUrl::StrictMode);
     if (!m_browser || !m_browser->open(url)) {
         listener->close();
-        throw AppError(QStringLiteral("Could not open browser for authentication"));
+        throw AppError(tr("Could not open browser for authentication"));
     }
 
     std::optional<QString> code;
@@ -135,11 +135,11 @@ QCoro::Task<OidcTokens> OidcService::login()
     listener->close();
 
     if (!code) {
-        throw AppError(QStringLiteral("Authentication failed: %1")
+        throw AppError(tr("Authentication failed: %1")
                            .arg(receivedState ? QStringLiteral("no code received") : QStringLiteral("timed out")));
     }
     if (receivedState != text(state))
-        throw AppError(QStringLiteral("Authentication failed: state mismatch"));
+        throw AppError(tr("Authentication failed: state mismatch"));
 
     // Built before the wait: g++ 12 mishandles temporaries inside co_await expressions.
     Fields exchange{{QStringLiteral("grant_type"), QStringLiteral("authorization_code")},

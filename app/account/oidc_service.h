@@ -4,6 +4,7 @@
 #include "api/http_client.h"
 #include "core/scheduler.h"
 
+#include <QCoreApplication>
 #include <QCoro/QCoroTask>
 #include <QStringList>
 #include <QUrl>
@@ -30,6 +31,8 @@ struct OidcSettings
 // redirect, and the refresh grant.
 class OidcService
 {
+    Q_DECLARE_TR_FUNCTIONS(OidcService)
+
 public:
     OidcService(OidcSettings settings, std::shared_ptr<HttpClient> http, std::shared_ptr<UrlLauncher> browser,
                 std::shared_ptr<Scheduler> scheduler);

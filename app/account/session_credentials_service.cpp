@@ -31,7 +31,7 @@ SessionCredentialsService::SessionCredentialsService(std::shared_ptr<SecureStora
 SecureStorage &SessionCredentialsService::storage() const
 {
     if (!m_secureStorage)
-        throw AppError(QStringLiteral("Secure storage is not available"));
+        throw AppError(tr("Secure storage is not available"));
     return *m_secureStorage;
 }
 

@@ -3,6 +3,7 @@
 #include "core/clock.h"
 #include "platform/secure_storage.h"
 
+#include <QCoreApplication>
 #include <QCoro/QCoroTask>
 
 #include <memory>
@@ -14,6 +15,8 @@ namespace wavelorn {
 // of the secure storage reach the caller; the token itself never appears in an error or a log.
 class SessionCredentialsService
 {
+    Q_DECLARE_TR_FUNCTIONS(SessionCredentialsService)
+
 public:
     static const QString kRefreshTokenKey;
     // Deleted at sign-out in this order.

@@ -26,7 +26,7 @@ SettingsState StorageService::defaultSettings() const
 SecureStorage &StorageService::secureStorage() const
 {
     if (!m_secureStorage)
-        throw AppError(QStringLiteral("Secure storage is not available"));
+        throw AppError(tr("Secure storage is not available"));
     return *m_secureStorage;
 }
 

@@ -5,6 +5,7 @@
 #include "platform/preferences.h"
 #include "platform/secure_storage.h"
 
+#include <QCoreApplication>
 #include <QCoro/QCoroTask>
 
 #include <memory>
@@ -16,6 +17,8 @@ namespace wavelorn {
 // kept; without secure storage the user operations raise.
 class StorageService
 {
+    Q_DECLARE_TR_FUNCTIONS(StorageService)
+
 public:
     static const QString kUserKey;     // secure storage
     static const QString kCardsKey;    // secure storage, obsolete: only ever deleted

@@ -105,9 +105,9 @@ void HttpStream::wakeReaders()
 void HttpStream::raiseIfFailed() const
 {
     if (m_timedOut)
-        throw TimeoutError(QStringLiteral("The request to %1 timed out").arg(m_host));
+        throw TimeoutError(requestFailure::timedOut(m_host));
     if (m_aborted)
-        throw NetworkError(QStringLiteral("The request to %1 was cancelled").arg(m_host));
+        throw NetworkError(requestFailure::cancelled(m_host));
     const auto error = m_reply->error();
     if (isTransportError(error))
         throw NetworkError(m_reply->errorString());
@@ -124,7 +124,7 @@ QCoro::Task<> HttpStream::waitForHeaders()
     if (m_status == 0)
         raiseIfFailed();
     if (m_status == 0)
-        throw NetworkError(QStringLiteral("No response from %1").arg(m_host));
+        throw NetworkError(requestFailure::noResponse(m_host));
 }
 
 QCoro::Task<QByteArray> HttpStream::read()

@@ -1,5 +1,7 @@
 #include "api/http_types.h"
 
+#include <QCoreApplication>
+
 namespace wavelorn {
 
 namespace {
@@ -44,6 +46,21 @@ void HttpHeaders::merge(const HttpHeaders &other)
 {
     for (const auto &[name, value] : other.m_fields)
         set(name, value);
+}
+
+QString requestFailure::timedOut(const QString &host)
+{
+    return QCoreApplication::translate("RequestFailure", "The request to %1 timed out").arg(host);
+}
+
+QString requestFailure::cancelled(const QString &host)
+{
+    return QCoreApplication::translate("RequestFailure", "The request to %1 was cancelled").arg(host);
+}
+
+QString requestFailure::noResponse(const QString &host)
+{
+    return QCoreApplication::translate("RequestFailure", "No response from %1").arg(host);
 }
 
 } // namespace wavelorn

@@ -69,4 +69,11 @@ struct HttpResponse
     bool isSuccess() const { return status >= 200 && status <= 299; }
 };
 
+// What a listener reads when a request to host fails without an answer.
+namespace requestFailure {
+QString timedOut(const QString &host);
+QString cancelled(const QString &host);
+QString noResponse(const QString &host);
+} // namespace requestFailure
+
 } // namespace wavelorn

@@ -63,4 +63,20 @@ void BrowseTabsModel::bind(Registry &registry)
         navConfigProvider, [this](const auto &, const NavConfig &nav) { setSections(nav.browseSections); }, true);
 }
 
+BrowseTabsModel::Body BrowseTabsModel::bodyOf(const QString &kind)
+{
+    if (kind == QLatin1String("topVoted"))
+        return Body::TopVoted;
+    if (kind == QLatin1String("countries") || kind == QLatin1String("tags"))
+        return Body::NamedCounts;
+    if (kind == QLatin1String("tag") || kind == QLatin1String("country"))
+        return Body::Stations;
+    return Body::Empty;
+}
+
+QString BrowseTabsModel::stationListKind(const QString &kind)
+{
+    return kind == QLatin1String("tag") ? QStringLiteral("byTag") : QStringLiteral("byCountry");
+}
+
 } // namespace wavelorn

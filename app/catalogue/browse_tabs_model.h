@@ -13,6 +13,7 @@ class BrowseTabsModel : public RegistryBound
 {
     Q_OBJECT
     QML_ELEMENT
+    Q_CLASSINFO("RegisterEnumClassesUnscoped", "false")
     Q_PROPERTY(QStringList labels READ labels NOTIFY sectionsChanged)
     Q_PROPERTY(QStringList kinds READ kinds NOTIFY sectionsChanged)
     Q_PROPERTY(QStringList sources READ sources NOTIFY sectionsChanged)
@@ -23,7 +24,15 @@ public:
     // From this many tabs on, the bar scrolls and starts at the left instead of sharing the width.
     static constexpr int scrollingTabCount = 4;
 
+    // What a section's tab holds, by its kind; an unknown kind is an empty tab.
+    enum class Body { TopVoted, NamedCounts, Stations, Empty };
+    Q_ENUM(Body)
+
     using RegistryBound::RegistryBound;
+
+    Q_INVOKABLE static wavelorn::BrowseTabsModel::Body bodyOf(const QString &kind);
+    // The station list kind of a "tag" or "country" section.
+    Q_INVOKABLE static QString stationListKind(const QString &kind);
 
     QStringList labels() const;
     QStringList kinds() const;

@@ -105,15 +105,15 @@ void PlaceLevelModel::setNested(bool nested)
     Q_EMIT changed();
 }
 
-QString PlaceLevelModel::body() const
+PlaceLevelModel::Body PlaceLevelModel::body() const
 {
     if (!m_place.canDrill())
-        return QStringLiteral("flat");
+        return Body::Flat;
     if (m_node)
-        return placeRules::showsTree(*m_node) ? QStringLiteral("tree") : QStringLiteral("flat");
+        return placeRules::showsTree(*m_node) ? Body::Tree : Body::Flat;
     if (!m_error.isEmpty())
-        return QStringLiteral("error");
-    return QStringLiteral("loading");
+        return Body::Error;
+    return Body::Loading;
 }
 
 QString PlaceLevelModel::name() const

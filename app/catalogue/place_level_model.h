@@ -49,14 +49,14 @@ class PlaceLevelModel : public RegistryBound
 {
     Q_OBJECT
     QML_ELEMENT
+    Q_CLASSINFO("RegisterEnumClassesUnscoped", "false")
     Q_PROPERTY(wavelorn::PlaceRef place READ place WRITE setPlace NOTIFY inputChanged)
     Q_PROPERTY(QString title READ title WRITE setTitle NOTIFY inputChanged)
     Q_PROPERTY(QStringList trail READ trail WRITE setTrail NOTIFY inputChanged)
     // A region inside a tree: its own collection's subtitle is the enclosing trail.
     Q_PROPERTY(bool nested READ nested WRITE setNested NOTIFY inputChanged)
 
-    // "loading", "error", "tree" or "flat" (the stations of the place itself).
-    Q_PROPERTY(QString body READ body NOTIFY changed)
+    Q_PROPERTY(wavelorn::PlaceLevelModel::Body body READ body NOTIFY changed)
     Q_PROPERTY(QString errorText READ errorText NOTIFY changed)
     Q_PROPERTY(QString name READ name NOTIFY changed)
     Q_PROPERTY(QString screenTitle READ screenTitle NOTIFY changed)
@@ -79,6 +79,10 @@ class PlaceLevelModel : public RegistryBound
     // The names this level's inline lists leave out of their place labels.
     Q_PROPERTY(QStringList levelTrail READ levelTrail NOTIFY changed)
 public:
+    // Loading, the error, the tree of children, or flat (the stations of the place itself).
+    enum class Body { Loading, Error, Tree, Flat };
+    Q_ENUM(Body)
+
     explicit PlaceLevelModel(QObject *parent = nullptr);
 
     PlaceRef place() const { return m_place; }
@@ -90,7 +94,7 @@ public:
     bool nested() const { return m_nested; }
     void setNested(bool nested);
 
-    QString body() const;
+    Body body() const;
     QString errorText() const { return m_error; }
     QString name() const;
     QString screenTitle() const;

@@ -1,4 +1,5 @@
 #include "catalogue/place_rules.h"
+#include <QCoreApplication>
 
 #include <QRegularExpression>
 
@@ -85,7 +86,8 @@ bool showsOther(const PlaceNode &node, const QString &filter)
 
 QString otherHeading(const PlaceRef &place)
 {
-    return place.isRegion() ? QStringLiteral("Other") : QStringLiteral("Other places");
+    return place.isRegion() ? QCoreApplication::translate("PlaceScreen", "Other")
+                            : QCoreApplication::translate("PlaceScreen", "Other places");
 }
 
 PlaceRef otherPlace(const PlaceRef &place)

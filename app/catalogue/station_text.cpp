@@ -29,13 +29,13 @@ QString StationText::allStationsLabel(const QString &name)
     return tr("All stations in %1").arg(name);
 }
 
-QString StationText::pagedFooter(int count, bool hasError, bool atEnd, bool loadingMore)
+StationText::PagedFooter StationText::pagedFooter(int count, bool hasError, bool atEnd, bool loadingMore)
 {
     if (hasError && count > 0)
-        return QStringLiteral("retry");
+        return PagedFooter::Retry;
     if (!atEnd || loadingMore)
-        return QStringLiteral("progress");
-    return QStringLiteral("end");
+        return PagedFooter::Progress;
+    return PagedFooter::End;
 }
 
 QString StationText::pagedEmptyText(int count, bool loading, const QString &errorText, const QString &emptyText,
@@ -46,15 +46,15 @@ QString StationText::pagedEmptyText(int count, bool loading, const QString &erro
     return errorText.isEmpty() ? emptyText : errorLine(errorText);
 }
 
-QString StationText::inlineFooter(bool loading, bool hasError, bool loadingMore, bool atEnd)
+StationText::InlineFooter StationText::inlineFooter(bool loading, bool hasError, bool loadingMore, bool atEnd)
 {
     if (loading)
-        return QStringLiteral("none");
+        return InlineFooter::None;
     if (hasError)
-        return QStringLiteral("error");
+        return InlineFooter::Error;
     if (loadingMore)
-        return QStringLiteral("progress");
-    return atEnd ? QStringLiteral("none") : QStringLiteral("more");
+        return InlineFooter::Progress;
+    return atEnd ? InlineFooter::None : InlineFooter::More;
 }
 
 bool StationText::nearEnd(double position, double viewHeight, double contentHeight)

@@ -14,6 +14,7 @@ class StationText : public QObject
     Q_OBJECT
     QML_ELEMENT
     QML_SINGLETON
+    Q_CLASSINFO("RegisterEnumClassesUnscoped", "false")
 public:
     using QObject::QObject;
 
@@ -25,16 +26,22 @@ public:
     Q_INVOKABLE static QString tagTooltip(const QString &tag);
     Q_INVOKABLE static QString allStationsLabel(const QString &name);
 
-    // The last row of a paged list: "retry" after a failed further page, "progress" while more
-    // may come, else "end" (the trailing rows).
-    Q_INVOKABLE static QString pagedFooter(int count, bool hasError, bool atEnd, bool loadingMore);
+    // The last row of a paged list: retry after a failed further page, progress while more may
+    // come, else the end (the trailing rows).
+    enum class PagedFooter { Progress, Retry, End };
+    Q_ENUM(PagedFooter)
+    Q_INVOKABLE static wavelorn::StationText::PagedFooter pagedFooter(int count, bool hasError, bool atEnd,
+                                                                      bool loadingMore);
     // The centred text of a paged list without rows: the empty text, or the failure. Empty when
     // there are rows or the caller has leading or trailing rows.
     Q_INVOKABLE static QString pagedEmptyText(int count, bool loading, const QString &errorText,
                                               const QString &emptyText, bool hasOwnRows = false);
-    // The end of stations listed inside the place tree: "error" after a failed fetch, "progress"
-    // while more load, "more" (a "Show more" button) while more exist, else "none".
-    Q_INVOKABLE static QString inlineFooter(bool loading, bool hasError, bool loadingMore, bool atEnd);
+    // The end of stations listed inside the place tree: the error after a failed fetch, progress
+    // while more load, a "Show more" button while more exist, else nothing.
+    enum class InlineFooter { None, Error, Progress, More };
+    Q_ENUM(InlineFooter)
+    Q_INVOKABLE static wavelorn::StationText::InlineFooter inlineFooter(bool loading, bool hasError,
+                                                                        bool loadingMore, bool atEnd);
     // The list asks for its next page once the view is within this distance of the end.
     static constexpr double loadMoreDistance = 400;
     Q_INVOKABLE static bool nearEnd(double position, double viewHeight, double contentHeight);

@@ -6,16 +6,16 @@ namespace wavelorn {
 
 TopVotedSource::TopVotedSource(QObject *parent) : RegistryBound(parent), m_model(new StationArrayModel(this)) {}
 
-QString TopVotedSource::body() const
+TopVotedSource::Body TopVotedSource::body() const
 {
     if (m_hasData)
-        return QStringLiteral("list");
-    return m_error.isEmpty() ? QStringLiteral("progress") : QStringLiteral("error");
+        return Body::List;
+    return m_error.isEmpty() ? Body::Progress : Body::Error;
 }
 
 QString TopVotedSource::emptyText() const
 {
-    return m_loading ? QStringLiteral("Searching\u2026") : QStringLiteral("No stations found");
+    return m_loading ? tr("Searching\u2026") : tr("No stations found");
 }
 
 void TopVotedSource::reload()

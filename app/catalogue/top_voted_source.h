@@ -13,18 +13,22 @@ class TopVotedSource : public RegistryBound
 {
     Q_OBJECT
     QML_ELEMENT
+    Q_CLASSINFO("RegisterEnumClassesUnscoped", "false")
     Q_PROPERTY(wavelorn::StationArrayModel *model READ model CONSTANT)
-    // "progress" (no data yet), "error" (no data, failed) or "list".
-    Q_PROPERTY(QString body READ body NOTIFY changed)
+    Q_PROPERTY(wavelorn::TopVotedSource::Body body READ body NOTIFY changed)
     Q_PROPERTY(bool reloading READ reloading NOTIFY changed)
     Q_PROPERTY(QString errorText READ errorText NOTIFY changed)
     // Under an empty list: "Searching…" while loading, else "No stations found".
     Q_PROPERTY(QString emptyText READ emptyText NOTIFY changed)
 public:
+    // Progress while there is no data yet, the error when none came, else the list.
+    enum class Body { Progress, Error, List };
+    Q_ENUM(Body)
+
     explicit TopVotedSource(QObject *parent = nullptr);
 
     StationArrayModel *model() const { return m_model; }
-    QString body() const;
+    Body body() const;
     bool reloading() const { return m_hasData && m_loading; }
     QString errorText() const { return m_error; }
     QString emptyText() const;

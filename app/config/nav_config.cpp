@@ -1,4 +1,5 @@
 #include "config/nav_config.h"
+#include <QCoreApplication>
 
 #include <QJsonArray>
 
@@ -49,11 +50,11 @@ QString BrowseSection::label() const
     if (title)
         return *title;
     if (kind == QLatin1String("topVoted"))
-        return QStringLiteral("Top Voted");
+        return QCoreApplication::translate("BrowseScreen", "Top Voted");
     if (kind == QLatin1String("countries"))
-        return QStringLiteral("Countries");
+        return QCoreApplication::translate("BrowseScreen", "Countries");
     if (kind == QLatin1String("tags"))
-        return QStringLiteral("Tags");
+        return QCoreApplication::translate("BrowseScreen", "Tags");
     return source.value_or(kind);
 }
 

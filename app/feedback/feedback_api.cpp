@@ -1,4 +1,5 @@
 #include "feedback/feedback_api.h"
+#include <QCoreApplication>
 
 #include "account/account_providers.h"
 #include "account/auth_providers.h"
@@ -23,7 +24,7 @@ QCoro::Task<> FeedbackApi::submit(QString appVersion, QString contact, QString d
     const std::optional<QString> json = jsonBody(body);
     const HttpResponse response = co_await send(method, url, json);
     if (response.status != 201)
-        throw HttpError(response.status, QStringLiteral("Feedback submission failed (HTTP %1)").arg(response.status));
+        throw HttpError(response.status, QCoreApplication::translate("FeedbackScreen", "Feedback submission failed (HTTP %1)").arg(response.status));
 }
 
 const Provider<std::shared_ptr<FeedbackApi>> feedbackApiProvider{

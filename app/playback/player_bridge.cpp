@@ -144,14 +144,14 @@ void PlayerBridge::seekBy(int seconds)
         m_player->seek(std::chrono::milliseconds(seekByTarget(state().positionMs(), state().durationMs(), seconds)));
 }
 
-QString PlayerBridge::playControl(const PlayerState &state, const QString &stationuuid)
+PlayerBridge::PlayControl PlayerBridge::playControl(const PlayerState &state, const QString &stationuuid)
 {
     const bool current = state.station && state.station->stationuuid == stationuuid;
     if (current && state.status == PlayStatus::Playing)
-        return QStringLiteral("stop");
+        return PlayControl::Stop;
     if (current && state.status == PlayStatus::Loading)
-        return QStringLiteral("loading");
-    return QStringLiteral("play");
+        return PlayControl::Loading;
+    return PlayControl::Play;
 }
 
 } // namespace wavelorn

@@ -14,6 +14,7 @@ class PlayerBridge : public QObject
 {
     Q_OBJECT
     QML_NAMED_ELEMENT(Player)
+    Q_CLASSINFO("RegisterEnumClassesUnscoped", "false")
     QML_SINGLETON
     Q_PROPERTY(wavelorn::PlayerState state READ state NOTIFY stateChanged)
     Q_PROPERTY(bool hasStation READ hasStation NOTIFY stateChanged)
@@ -56,9 +57,11 @@ public:
     // On-demand jumps: never before 0, never past the duration when it is known.
     Q_INVOKABLE void seekBy(int seconds);
     static qint64 seekByTarget(qint64 positionMs, qint64 durationMs, int seconds);
-    // What a station's play control shows: "stop" while it plays, "loading" while it loads,
-    // else "play".
-    Q_INVOKABLE static QString playControl(const wavelorn::PlayerState &state, const QString &stationuuid);
+    // What a station's play control shows: stop while it plays, a spinner while it loads, else play.
+    enum class PlayControl { Play, Loading, Stop };
+    Q_ENUM(PlayControl)
+    Q_INVOKABLE static wavelorn::PlayerBridge::PlayControl playControl(const wavelorn::PlayerState &state,
+                                                                       const QString &stationuuid);
 
 Q_SIGNALS:
     void stateChanged();

@@ -105,4 +105,11 @@ void HomeScreenModel::commitQuery(const QString &query)
         registry()->read(searchQueryProvider.notifier()).setState(query);
 }
 
+HomeScreenModel::TabBody HomeScreenModel::tabBody(const QString &id)
+{
+    if (id == QLatin1String("browse"))
+        return TabBody::Browse;
+    return id == QLatin1String("myStations") ? TabBody::MyStations : TabBody::Recordings;
+}
+
 } // namespace wavelorn

@@ -13,6 +13,7 @@ class HomeScreenModel : public RegistryBound
 {
     Q_OBJECT
     QML_ELEMENT
+    Q_CLASSINFO("RegisterEnumClassesUnscoped", "false")
     Q_PROPERTY(QStringList tabIds READ tabIds NOTIFY tabsChanged)
     Q_PROPERTY(QStringList tabLabels READ tabLabels NOTIFY tabsChanged)
     Q_PROPERTY(int currentIndex READ currentIndex WRITE setCurrentIndex NOTIFY currentIndexChanged)
@@ -24,7 +25,12 @@ public:
     // The tab controller starts with this many tabs, at the first.
     static constexpr int initialTabCount = 3;
 
+    enum class TabBody { Browse, MyStations, Recordings };
+    Q_ENUM(TabBody)
+
     using RegistryBound::RegistryBound;
+
+    Q_INVOKABLE static wavelorn::HomeScreenModel::TabBody tabBody(const QString &id);
 
     QStringList tabIds() const { return m_tabIds; }
     QStringList tabLabels() const;

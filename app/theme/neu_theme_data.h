@@ -5,6 +5,12 @@
 #include <QColor>
 #include <QObject>
 
+// A field QML reads by name, declared once: the member (zero until built) and its property.
+#define WAVELORN_THEME_FIELD(type, name)                                                            \
+    Q_PROPERTY(type name MEMBER name CONSTANT)                                                      \
+public:                                                                                             \
+    type name{};
+
 namespace wavelorn {
 // Every resolved colour, weight and size the controls and screens draw with, for one set of
 // colours. Flat on purpose: QML reads it as one value, tests compare it field by field.
@@ -12,223 +18,115 @@ namespace wavelorn {
 struct NeuThemeData
 {
     Q_GADGET
-    Q_PROPERTY(bool dark MEMBER dark CONSTANT)
-    Q_PROPERTY(QColor schemePrimary MEMBER schemePrimary CONSTANT)
-    Q_PROPERTY(QColor schemeOnPrimary MEMBER schemeOnPrimary CONSTANT)
-    Q_PROPERTY(QColor schemeError MEMBER schemeError CONSTANT)
-    Q_PROPERTY(QColor pageBackground MEMBER pageBackground CONSTANT)
-    Q_PROPERTY(double outlineWidth MEMBER outlineWidth CONSTANT)
-    Q_PROPERTY(double shadowOffset MEMBER shadowOffset CONSTANT)
-    Q_PROPERTY(double radius MEMBER radius CONSTANT)
-    Q_PROPERTY(double radiusLarge MEMBER radiusLarge CONSTANT)
-    Q_PROPERTY(QColor appBarBackground MEMBER appBarBackground CONSTANT)
-    Q_PROPERTY(QColor appBarForeground MEMBER appBarForeground CONSTANT)
-    Q_PROPERTY(QColor appBarOutline MEMBER appBarOutline CONSTANT)
-    Q_PROPERTY(double appBarOutlineWidth MEMBER appBarOutlineWidth CONSTANT)
-    Q_PROPERTY(int appBarTitleSize MEMBER appBarTitleSize CONSTANT)
-    Q_PROPERTY(int appBarTitleWeight MEMBER appBarTitleWeight CONSTANT)
-    Q_PROPERTY(QColor buttonFill MEMBER buttonFill CONSTANT)
-    Q_PROPERTY(QColor buttonText MEMBER buttonText CONSTANT)
-    Q_PROPERTY(QColor buttonOutline MEMBER buttonOutline CONSTANT)
-    Q_PROPERTY(double buttonOutlineWidth MEMBER buttonOutlineWidth CONSTANT)
-    Q_PROPERTY(double buttonRadius MEMBER buttonRadius CONSTANT)
-    Q_PROPERTY(int buttonTextSize MEMBER buttonTextSize CONSTANT)
-    Q_PROPERTY(int buttonTextWeight MEMBER buttonTextWeight CONSTANT)
-    Q_PROPERTY(QColor outlinedButtonFill MEMBER outlinedButtonFill CONSTANT)
-    Q_PROPERTY(QColor outlinedButtonText MEMBER outlinedButtonText CONSTANT)
-    Q_PROPERTY(QColor outlinedButtonOutline MEMBER outlinedButtonOutline CONSTANT)
-    Q_PROPERTY(double outlinedButtonOutlineWidth MEMBER outlinedButtonOutlineWidth CONSTANT)
-    Q_PROPERTY(QColor textButtonText MEMBER textButtonText CONSTANT)
-    Q_PROPERTY(int textButtonWeight MEMBER textButtonWeight CONSTANT)
-    Q_PROPERTY(QColor iconButtonColor MEMBER iconButtonColor CONSTANT)
-    Q_PROPERTY(QColor inputText MEMBER inputText CONSTANT)
-    Q_PROPERTY(QColor inputHint MEMBER inputHint CONSTANT)
-    Q_PROPERTY(QColor inputOutline MEMBER inputOutline CONSTANT)
-    Q_PROPERTY(double inputOutlineWidth MEMBER inputOutlineWidth CONSTANT)
-    Q_PROPERTY(double inputFocusedOutlineWidth MEMBER inputFocusedOutlineWidth CONSTANT)
-    Q_PROPERTY(QColor inputErrorOutline MEMBER inputErrorOutline CONSTANT)
-    Q_PROPERTY(double inputRadius MEMBER inputRadius CONSTANT)
-    Q_PROPERTY(QColor inputCursor MEMBER inputCursor CONSTANT)
-    Q_PROPERTY(QColor inputSelection MEMBER inputSelection CONSTANT)
-    Q_PROPERTY(QColor chipFill MEMBER chipFill CONSTANT)
-    Q_PROPERTY(QColor chipOutline MEMBER chipOutline CONSTANT)
-    Q_PROPERTY(QColor chipLabel MEMBER chipLabel CONSTANT)
-    Q_PROPERTY(double chipRadius MEMBER chipRadius CONSTANT)
-    Q_PROPERTY(QColor surfaceFill MEMBER surfaceFill CONSTANT)
-    Q_PROPERTY(QColor surfaceOutline MEMBER surfaceOutline CONSTANT)
-    Q_PROPERTY(double surfaceOutlineWidth MEMBER surfaceOutlineWidth CONSTANT)
-    Q_PROPERTY(double surfaceRadius MEMBER surfaceRadius CONSTANT)
-    Q_PROPERTY(int dialogTitleSize MEMBER dialogTitleSize CONSTANT)
-    Q_PROPERTY(int dialogTitleWeight MEMBER dialogTitleWeight CONSTANT)
-    Q_PROPERTY(int dialogContentSize MEMBER dialogContentSize CONSTANT)
-    Q_PROPERTY(QColor listText MEMBER listText CONSTANT)
-    Q_PROPERTY(QColor listIcon MEMBER listIcon CONSTANT)
-    Q_PROPERTY(int listTitleSize MEMBER listTitleSize CONSTANT)
-    Q_PROPERTY(int listTitleWeight MEMBER listTitleWeight CONSTANT)
-    Q_PROPERTY(QColor dividerColor MEMBER dividerColor CONSTANT)
-    Q_PROPERTY(QColor textColor MEMBER textColor CONSTANT)
-    Q_PROPERTY(int displayWeight MEMBER displayWeight CONSTANT)
-    Q_PROPERTY(int headlineWeight MEMBER headlineWeight CONSTANT)
-    Q_PROPERTY(int titleWeight MEMBER titleWeight CONSTANT)
-    Q_PROPERTY(int bodyWeight MEMBER bodyWeight CONSTANT)
-    Q_PROPERTY(int labelLargeWeight MEMBER labelLargeWeight CONSTANT)
-    Q_PROPERTY(int labelWeight MEMBER labelWeight CONSTANT)
-    Q_PROPERTY(int headlineSmallSize MEMBER headlineSmallSize CONSTANT)
-    Q_PROPERTY(int titleLargeSize MEMBER titleLargeSize CONSTANT)
-    Q_PROPERTY(int bodyLargeSize MEMBER bodyLargeSize CONSTANT)
-    Q_PROPERTY(int bodyMediumSize MEMBER bodyMediumSize CONSTANT)
-    Q_PROPERTY(int labelMediumSize MEMBER labelMediumSize CONSTANT)
-    Q_PROPERTY(QColor fabFill MEMBER fabFill CONSTANT)
-    Q_PROPERTY(QColor fabIcon MEMBER fabIcon CONSTANT)
-    Q_PROPERTY(QColor fabOutline MEMBER fabOutline CONSTANT)
-    Q_PROPERTY(double fabRadius MEMBER fabRadius CONSTANT)
-    Q_PROPERTY(QColor switchThumb MEMBER switchThumb CONSTANT)
-    Q_PROPERTY(QColor switchTrackOn MEMBER switchTrackOn CONSTANT)
-    Q_PROPERTY(QColor switchTrackOff MEMBER switchTrackOff CONSTANT)
-    Q_PROPERTY(QColor switchTrackOutline MEMBER switchTrackOutline CONSTANT)
-    Q_PROPERTY(double switchTrackOutlineWidth MEMBER switchTrackOutlineWidth CONSTANT)
-    Q_PROPERTY(QColor snackBarBackground MEMBER snackBarBackground CONSTANT)
-    Q_PROPERTY(QColor snackBarText MEMBER snackBarText CONSTANT)
-    Q_PROPERTY(int snackBarTextWeight MEMBER snackBarTextWeight CONSTANT)
-    Q_PROPERTY(double snackBarRadius MEMBER snackBarRadius CONSTANT)
-    Q_PROPERTY(QColor navIndicator MEMBER navIndicator CONSTANT)
-    Q_PROPERTY(double navIndicatorRadius MEMBER navIndicatorRadius CONSTANT)
-    Q_PROPERTY(QColor tabLabel MEMBER tabLabel CONSTANT)
-    Q_PROPERTY(int tabLabelSize MEMBER tabLabelSize CONSTANT)
-    Q_PROPERTY(int tabSelectedWeight MEMBER tabSelectedWeight CONSTANT)
-    Q_PROPERTY(int tabWeight MEMBER tabWeight CONSTANT)
-    Q_PROPERTY(QColor tabHoverOverlay MEMBER tabHoverOverlay CONSTANT)
-    Q_PROPERTY(QColor tabPressedOverlay MEMBER tabPressedOverlay CONSTANT)
-    Q_PROPERTY(QColor tabSelectedFill MEMBER tabSelectedFill CONSTANT)
-    Q_PROPERTY(QColor tabSelectedOutline MEMBER tabSelectedOutline CONSTANT)
-    Q_PROPERTY(double tabSelectedRadius MEMBER tabSelectedRadius CONSTANT)
-    Q_PROPERTY(QColor tabStrip MEMBER tabStrip CONSTANT)
-    Q_PROPERTY(QColor segmentSelectedFill MEMBER segmentSelectedFill CONSTANT)
-    Q_PROPERTY(QColor segmentSelectedText MEMBER segmentSelectedText CONSTANT)
-    Q_PROPERTY(double segmentRadius MEMBER segmentRadius CONSTANT)
-    Q_PROPERTY(double sliderTrackHeight MEMBER sliderTrackHeight CONSTANT)
-    Q_PROPERTY(double sliderTrackRadius MEMBER sliderTrackRadius CONSTANT)
-    Q_PROPERTY(QColor sliderActiveTrack MEMBER sliderActiveTrack CONSTANT)
-    Q_PROPERTY(QColor sliderInactiveTrack MEMBER sliderInactiveTrack CONSTANT)
-    Q_PROPERTY(QColor sliderTrackOutline MEMBER sliderTrackOutline CONSTANT)
-    Q_PROPERTY(double sliderThumbRadius MEMBER sliderThumbRadius CONSTANT)
-    Q_PROPERTY(double sliderThumbSize MEMBER sliderThumbSize CONSTANT)
-    Q_PROPERTY(QColor sliderThumbFill MEMBER sliderThumbFill CONSTANT)
-    Q_PROPERTY(QColor sliderThumbOutline MEMBER sliderThumbOutline CONSTANT)
-    Q_PROPERTY(QColor sliderThumbShadow MEMBER sliderThumbShadow CONSTANT)
-    Q_PROPERTY(double sliderThumbShadowOffset MEMBER sliderThumbShadowOffset CONSTANT)
-    Q_PROPERTY(QColor sliderOverlay MEMBER sliderOverlay CONSTANT)
-    Q_PROPERTY(QColor panelShadow MEMBER panelShadow CONSTANT)
+    WAVELORN_THEME_FIELD(bool, dark)
+    WAVELORN_THEME_FIELD(QColor, schemePrimary)
+    WAVELORN_THEME_FIELD(QColor, schemeOnPrimary)
+    WAVELORN_THEME_FIELD(QColor, schemeError)
+    WAVELORN_THEME_FIELD(QColor, pageBackground)
+    WAVELORN_THEME_FIELD(double, outlineWidth)
+    WAVELORN_THEME_FIELD(double, shadowOffset)
+    WAVELORN_THEME_FIELD(double, radius)
+    WAVELORN_THEME_FIELD(double, radiusLarge)
+    WAVELORN_THEME_FIELD(QColor, appBarBackground)
+    WAVELORN_THEME_FIELD(QColor, appBarForeground)
+    WAVELORN_THEME_FIELD(QColor, appBarOutline)
+    WAVELORN_THEME_FIELD(double, appBarOutlineWidth)
+    WAVELORN_THEME_FIELD(int, appBarTitleSize)
+    WAVELORN_THEME_FIELD(int, appBarTitleWeight)
+    WAVELORN_THEME_FIELD(QColor, buttonFill)
+    WAVELORN_THEME_FIELD(QColor, buttonText)
+    WAVELORN_THEME_FIELD(QColor, buttonOutline)
+    WAVELORN_THEME_FIELD(double, buttonOutlineWidth)
+    WAVELORN_THEME_FIELD(double, buttonRadius)
+    WAVELORN_THEME_FIELD(int, buttonTextSize)
+    WAVELORN_THEME_FIELD(int, buttonTextWeight)
+    WAVELORN_THEME_FIELD(QColor, outlinedButtonFill)
+    WAVELORN_THEME_FIELD(QColor, outlinedButtonText)
+    WAVELORN_THEME_FIELD(QColor, outlinedButtonOutline)
+    WAVELORN_THEME_FIELD(double, outlinedButtonOutlineWidth)
+    WAVELORN_THEME_FIELD(QColor, textButtonText)
+    WAVELORN_THEME_FIELD(int, textButtonWeight)
+    WAVELORN_THEME_FIELD(QColor, iconButtonColor)
+    WAVELORN_THEME_FIELD(QColor, inputText)
+    WAVELORN_THEME_FIELD(QColor, inputHint)
+    WAVELORN_THEME_FIELD(QColor, inputOutline)
+    WAVELORN_THEME_FIELD(double, inputOutlineWidth)
+    WAVELORN_THEME_FIELD(double, inputFocusedOutlineWidth)
+    WAVELORN_THEME_FIELD(QColor, inputErrorOutline)
+    WAVELORN_THEME_FIELD(double, inputRadius)
+    WAVELORN_THEME_FIELD(QColor, inputCursor)
+    WAVELORN_THEME_FIELD(QColor, inputSelection)
+    WAVELORN_THEME_FIELD(QColor, chipFill)
+    WAVELORN_THEME_FIELD(QColor, chipOutline)
+    WAVELORN_THEME_FIELD(QColor, chipLabel)
+    WAVELORN_THEME_FIELD(double, chipRadius)
+    WAVELORN_THEME_FIELD(QColor, surfaceFill)
+    WAVELORN_THEME_FIELD(QColor, surfaceOutline)
+    WAVELORN_THEME_FIELD(double, surfaceOutlineWidth)
+    WAVELORN_THEME_FIELD(double, surfaceRadius)
+    WAVELORN_THEME_FIELD(int, dialogTitleSize)
+    WAVELORN_THEME_FIELD(int, dialogTitleWeight)
+    WAVELORN_THEME_FIELD(int, dialogContentSize)
+    WAVELORN_THEME_FIELD(QColor, listText)
+    WAVELORN_THEME_FIELD(QColor, listIcon)
+    WAVELORN_THEME_FIELD(int, listTitleSize)
+    WAVELORN_THEME_FIELD(int, listTitleWeight)
+    WAVELORN_THEME_FIELD(QColor, dividerColor)
+    WAVELORN_THEME_FIELD(QColor, textColor)
+    WAVELORN_THEME_FIELD(int, displayWeight)
+    WAVELORN_THEME_FIELD(int, headlineWeight)
+    WAVELORN_THEME_FIELD(int, titleWeight)
+    WAVELORN_THEME_FIELD(int, bodyWeight)
+    WAVELORN_THEME_FIELD(int, labelLargeWeight)
+    WAVELORN_THEME_FIELD(int, labelWeight)
+    WAVELORN_THEME_FIELD(int, headlineSmallSize)
+    WAVELORN_THEME_FIELD(int, titleLargeSize)
+    WAVELORN_THEME_FIELD(int, bodyLargeSize)
+    WAVELORN_THEME_FIELD(int, bodyMediumSize)
+    WAVELORN_THEME_FIELD(int, labelMediumSize)
+    WAVELORN_THEME_FIELD(QColor, fabFill)
+    WAVELORN_THEME_FIELD(QColor, fabIcon)
+    WAVELORN_THEME_FIELD(QColor, fabOutline)
+    WAVELORN_THEME_FIELD(double, fabRadius)
+    WAVELORN_THEME_FIELD(QColor, switchThumb)
+    WAVELORN_THEME_FIELD(QColor, switchTrackOn)
+    WAVELORN_THEME_FIELD(QColor, switchTrackOff)
+    WAVELORN_THEME_FIELD(QColor, switchTrackOutline)
+    WAVELORN_THEME_FIELD(double, switchTrackOutlineWidth)
+    WAVELORN_THEME_FIELD(QColor, snackBarBackground)
+    WAVELORN_THEME_FIELD(QColor, snackBarText)
+    WAVELORN_THEME_FIELD(int, snackBarTextWeight)
+    WAVELORN_THEME_FIELD(double, snackBarRadius)
+    WAVELORN_THEME_FIELD(QColor, navIndicator)
+    WAVELORN_THEME_FIELD(double, navIndicatorRadius)
+    WAVELORN_THEME_FIELD(QColor, tabLabel)
+    WAVELORN_THEME_FIELD(int, tabLabelSize)
+    WAVELORN_THEME_FIELD(int, tabSelectedWeight)
+    WAVELORN_THEME_FIELD(int, tabWeight)
+    WAVELORN_THEME_FIELD(QColor, tabHoverOverlay)
+    WAVELORN_THEME_FIELD(QColor, tabPressedOverlay)
+    WAVELORN_THEME_FIELD(QColor, tabSelectedFill)
+    WAVELORN_THEME_FIELD(QColor, tabSelectedOutline)
+    WAVELORN_THEME_FIELD(double, tabSelectedRadius)
+    WAVELORN_THEME_FIELD(QColor, tabStrip)
+    WAVELORN_THEME_FIELD(QColor, segmentSelectedFill)
+    WAVELORN_THEME_FIELD(QColor, segmentSelectedText)
+    WAVELORN_THEME_FIELD(double, segmentRadius)
+    WAVELORN_THEME_FIELD(double, sliderTrackHeight)
+    WAVELORN_THEME_FIELD(double, sliderTrackRadius)
+    WAVELORN_THEME_FIELD(QColor, sliderActiveTrack)
+    WAVELORN_THEME_FIELD(QColor, sliderInactiveTrack)
+    WAVELORN_THEME_FIELD(QColor, sliderTrackOutline)
+    WAVELORN_THEME_FIELD(double, sliderThumbRadius)
+    WAVELORN_THEME_FIELD(double, sliderThumbSize)
+    WAVELORN_THEME_FIELD(QColor, sliderThumbFill)
+    WAVELORN_THEME_FIELD(QColor, sliderThumbOutline)
+    WAVELORN_THEME_FIELD(QColor, sliderThumbShadow)
+    WAVELORN_THEME_FIELD(double, sliderThumbShadowOffset)
+    WAVELORN_THEME_FIELD(QColor, sliderOverlay)
+    WAVELORN_THEME_FIELD(QColor, panelShadow)
 
 public:
-    bool dark = false;
-    QColor schemePrimary;
-    QColor schemeOnPrimary;
-    QColor schemeError;
-    QColor pageBackground;
-    double outlineWidth = 0;
-    double shadowOffset = 0;
-    double radius = 0;
-    double radiusLarge = 0;
-    QColor appBarBackground;
-    QColor appBarForeground;
-    QColor appBarOutline;
-    double appBarOutlineWidth = 0;
-    int appBarTitleSize = 0;
-    int appBarTitleWeight = 0;
-    QColor buttonFill;
-    QColor buttonText;
-    QColor buttonOutline;
-    double buttonOutlineWidth = 0;
-    double buttonRadius = 0;
-    int buttonTextSize = 0;
-    int buttonTextWeight = 0;
-    QColor outlinedButtonFill;
-    QColor outlinedButtonText;
-    QColor outlinedButtonOutline;
-    double outlinedButtonOutlineWidth = 0;
-    QColor textButtonText;
-    int textButtonWeight = 0;
-    QColor iconButtonColor;
-    QColor inputText;
-    QColor inputHint;
-    QColor inputOutline;
-    double inputOutlineWidth = 0;
-    double inputFocusedOutlineWidth = 0;
-    QColor inputErrorOutline;
-    double inputRadius = 0;
-    QColor inputCursor;
-    QColor inputSelection;
-    QColor chipFill;
-    QColor chipOutline;
-    QColor chipLabel;
-    double chipRadius = 0;
-    QColor surfaceFill;
-    QColor surfaceOutline;
-    double surfaceOutlineWidth = 0;
-    double surfaceRadius = 0;
-    int dialogTitleSize = 0;
-    int dialogTitleWeight = 0;
-    int dialogContentSize = 0;
-    QColor listText;
-    QColor listIcon;
-    int listTitleSize = 0;
-    int listTitleWeight = 0;
-    QColor dividerColor;
-    QColor textColor;
-    int displayWeight = 0;
-    int headlineWeight = 0;
-    int titleWeight = 0;
-    int bodyWeight = 0;
-    int labelLargeWeight = 0;
-    int labelWeight = 0;
-    int headlineSmallSize = 0;
-    int titleLargeSize = 0;
-    int bodyLargeSize = 0;
-    int bodyMediumSize = 0;
-    int labelMediumSize = 0;
-    QColor fabFill;
-    QColor fabIcon;
-    QColor fabOutline;
-    double fabRadius = 0;
-    QColor switchThumb;
-    QColor switchTrackOn;
-    QColor switchTrackOff;
-    QColor switchTrackOutline;
-    double switchTrackOutlineWidth = 0;
-    QColor snackBarBackground;
-    QColor snackBarText;
-    int snackBarTextWeight = 0;
-    double snackBarRadius = 0;
-    QColor navIndicator;
-    double navIndicatorRadius = 0;
-    QColor tabLabel;
-    int tabLabelSize = 0;
-    int tabSelectedWeight = 0;
-    int tabWeight = 0;
-    QColor tabHoverOverlay;
-    QColor tabPressedOverlay;
-    QColor tabSelectedFill;
-    QColor tabSelectedOutline;
-    double tabSelectedRadius = 0;
-    QColor tabStrip;
-    QColor segmentSelectedFill;
-    QColor segmentSelectedText;
-    double segmentRadius = 0;
-    double sliderTrackHeight = 0;
-    double sliderTrackRadius = 0;
-    QColor sliderActiveTrack;
-    QColor sliderInactiveTrack;
-    QColor sliderTrackOutline;
-    double sliderThumbRadius = 0;
-    double sliderThumbSize = 0;
-    QColor sliderThumbFill;
-    QColor sliderThumbOutline;
-    QColor sliderThumbShadow;
-    double sliderThumbShadowOffset = 0;
-    QColor sliderOverlay;
-    QColor panelShadow;
-
     friend bool operator==(const NeuThemeData &, const NeuThemeData &) = default;
 };
 

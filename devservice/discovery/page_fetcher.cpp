@@ -1,5 +1,7 @@
 #include "discovery/page_fetcher.h"
 
+#include "core/text.h"
+
 #include <QUrl>
 
 #include <httplib.h>
@@ -10,18 +12,11 @@ namespace {
 
 constexpr std::size_t kMaxBody = 256 * 1024;
 
-std::string lower(std::string text)
-{
-    for (char &c : text)
-        c = char(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-}
-
 } // namespace
 
 bool isAudioType(const std::string &contentType)
 {
-    const std::string type = lower(contentType.substr(0, contentType.find(';')));
+    const std::string type = asciiLower(contentType.substr(0, contentType.find(';')));
     return (type.rfind("audio/", 0) == 0 && type.find("mpegurl") == std::string::npos && type.find("scpls") == std::string::npos
             && type.find("x-pls") == std::string::npos)
         || type == "application/ogg";

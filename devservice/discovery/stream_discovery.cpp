@@ -1,6 +1,7 @@
 #include "discovery/stream_discovery.h"
 
 #include "catalogue/catalogue_store.h"
+#include "core/text.h"
 #include "discovery/page_fetcher.h"
 #include "http/api_error.h"
 
@@ -22,11 +23,6 @@ struct Kind
     std::string codec;
 };
 
-std::string lower(const std::string &text)
-{
-    return QString::fromStdString(text).toLower().toStdString();
-}
-
 std::optional<Kind> kindOfPath(const std::string &url)
 {
     const QString path = QUrl(QString::fromStdString(url)).path().toLower();
@@ -45,7 +41,7 @@ std::optional<Kind> kindOfPath(const std::string &url)
 
 std::optional<Kind> kindOfContentType(const std::string &contentType)
 {
-    const std::string type = lower(contentType.substr(0, contentType.find(';')));
+    const std::string type = asciiLower(contentType.substr(0, contentType.find(';')));
     if (type == "audio/mpeg" || type == "audio/mp3")
         return Kind{"mp3", "MP3"};
     if (type == "audio/aac" || type == "audio/aacp")
@@ -189,7 +185,7 @@ void readPage(const FetchedPage &page, Collector &collector)
 DiscoveryResult fromStation(const Station &station)
 {
     Collector collector;
-    const std::string type = lower(station.codec);
+    const std::string type = asciiLower(station.codec);
     for (const std::string &url : {station.url_resolved, station.url}) {
         const auto kind = kindOfPath(url);
         if (!url.empty())

@@ -1,10 +1,11 @@
 #include "hls/hls_pipeline.h"
 
+#include "core/text.h"
+
 #include <gst/app/gstappsink.h>
 #include <gst/app/gstappsrc.h>
 
 #include <algorithm>
-#include <cctype>
 #include <fstream>
 #include <sstream>
 
@@ -22,12 +23,6 @@ GstCaps *rawCaps()
 {
     return gst_caps_new_simple("audio/x-raw", "format", G_TYPE_STRING, "S16LE", "rate", G_TYPE_INT, kRate, "channels",
                                G_TYPE_INT, kChannels, "layout", G_TYPE_STRING, "interleaved", nullptr);
-}
-
-std::string lower(std::string text)
-{
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-    return text;
 }
 
 // ICY titles arrive as one "Artist - Title"; Vorbis comments as two tags, joined the same way.
@@ -51,7 +46,7 @@ std::string headerValue(const GstStructure *headers, const std::string &name)
 {
     for (int i = 0; i < gst_structure_n_fields(headers); ++i) {
         const char *field = gst_structure_nth_field_name(headers, guint(i));
-        if (lower(field) != name)
+        if (asciiLower(field) != name)
             continue;
         const GValue *value = gst_structure_get_value(headers, field);
         if (G_VALUE_HOLDS_STRING(value))
@@ -291,7 +286,7 @@ void HlsPipeline::readIngestMessage(GstMessage *message, HlsPipelineUpdate &upda
         const GstStructure *headers = gst_value_get_structure(value);
         if (!headerValue(headers, "icy-metaint").empty())
             update.source = TitleSource::Icy;
-        else if (lower(headerValue(headers, "content-type")).find("ogg") != std::string::npos)
+        else if (asciiLower(headerValue(headers, "content-type")).find("ogg") != std::string::npos)
             update.source = TitleSource::Stream; // Vorbis comments
         else
             update.source = TitleSource::None;

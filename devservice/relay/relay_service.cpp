@@ -1,5 +1,6 @@
 #include "relay/relay_service.h"
 
+#include "core/text.h"
 #include "http/api_error.h"
 #include "relay/upstream_stream.h"
 
@@ -12,12 +13,6 @@ namespace {
 
 constexpr auto kHeadWait = std::chrono::seconds(10);
 constexpr auto kReadWait = std::chrono::milliseconds(250);
-
-std::string lower(std::string text)
-{
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-    return text;
-}
 
 } // namespace
 
@@ -48,7 +43,7 @@ void RelayService::relay(httplib::Response &res, const std::string &url, bool ic
     }
     std::string contentType = "audio/mpeg";
     for (const auto &[name, value] : head->headers) {
-        const std::string key = lower(name);
+        const std::string key = asciiLower(name);
         if (key.rfind("icy-", 0) == 0 && (icy || key != "icy-metaint"))
             res.set_header(key, value);
         else if (key == "content-type")

@@ -146,7 +146,7 @@ private Q_SLOTS:
         PlaceLevelModel level;
         level.setPlace(PlaceRef(QStringLiteral("DE")));
         level.setNode(node(list, other));
-        QCOMPARE(level.body(), tree ? QStringLiteral("tree") : QStringLiteral("flat"));
+        QCOMPARE(level.body(), tree ? PlaceLevelModel::Body::Tree : PlaceLevelModel::Body::Flat);
     }
 
     void namesAndLabels()
@@ -257,7 +257,7 @@ private Q_SLOTS:
         cityLevel.setPlace(PlaceRef(QStringLiteral("DE"), QStringLiteral("DE-BY"), QStringLiteral("munich")));
         cityLevel.setTitle(QStringLiteral("Munich"));
         cityLevel.setTrail({QStringLiteral("Bavaria"), QStringLiteral("Germany")});
-        QCOMPARE(cityLevel.body(), QStringLiteral("flat"));
+        QCOMPARE(cityLevel.body(), PlaceLevelModel::Body::Flat);
         const QVariantMap flat = cityLevel.flat();
         QCOMPARE(flat.value(QStringLiteral("title")).toString(), QStringLiteral("Munich"));
         QCOMPARE(flat.value(QStringLiteral("subtitle")).toString(), QStringLiteral("Bavaria \u203A Germany"));
@@ -283,18 +283,19 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("current");
         QTest::addColumn<int>("status");
-        QTest::addColumn<QString>("expected");
-        QTest::newRow("nothing loaded") << QString() << int(PlayerState::PlayStatus::Stopped) << QStringLiteral("play");
-        QTest::newRow("this one loading") << QStringLiteral("a") << int(PlayerState::PlayStatus::Loading) << QStringLiteral("loading");
-        QTest::newRow("this one playing") << QStringLiteral("a") << int(PlayerState::PlayStatus::Playing) << QStringLiteral("stop");
-        QTest::newRow("this one paused") << QStringLiteral("a") << int(PlayerState::PlayStatus::Paused) << QStringLiteral("play");
-        QTest::newRow("another one playing") << QStringLiteral("b") << int(PlayerState::PlayStatus::Playing) << QStringLiteral("play");
+        QTest::addColumn<PlayerBridge::PlayControl>("expected");
+        using enum PlayerBridge::PlayControl;
+        QTest::newRow("nothing loaded") << QString() << int(PlayerState::PlayStatus::Stopped) << Play;
+        QTest::newRow("this one loading") << QStringLiteral("a") << int(PlayerState::PlayStatus::Loading) << Loading;
+        QTest::newRow("this one playing") << QStringLiteral("a") << int(PlayerState::PlayStatus::Playing) << Stop;
+        QTest::newRow("this one paused") << QStringLiteral("a") << int(PlayerState::PlayStatus::Paused) << Play;
+        QTest::newRow("another one playing") << QStringLiteral("b") << int(PlayerState::PlayStatus::Playing) << Play;
     }
     void playControl()
     {
         QFETCH(QString, current);
         QFETCH(int, status);
-        QFETCH(QString, expected);
+        QFETCH(PlayerBridge::PlayControl, expected);
         PlayerState state;
         if (!current.isEmpty())
             state.station = named(current);
@@ -308,13 +309,15 @@ private Q_SLOTS:
         QTest::addColumn<bool>("hasError");
         QTest::addColumn<bool>("atEnd");
         QTest::addColumn<bool>("loadingMore");
-        QTest::addColumn<QString>("footer");
-        QTest::addColumn<QString>("inlineFooter");
-        QTest::newRow("more pages") << 100 << false << false << false << QStringLiteral("progress") << QStringLiteral("more");
-        QTest::newRow("loading more") << 100 << false << false << true << QStringLiteral("progress") << QStringLiteral("progress");
-        QTest::newRow("complete") << 30 << false << true << false << QStringLiteral("end") << QStringLiteral("none");
-        QTest::newRow("further page failed") << 100 << true << false << false << QStringLiteral("retry") << QStringLiteral("error");
-        QTest::newRow("first page failed") << 0 << true << true << false << QStringLiteral("end") << QStringLiteral("error");
+        QTest::addColumn<StationText::PagedFooter>("footer");
+        QTest::addColumn<StationText::InlineFooter>("inlineFooter");
+        using Paged = StationText::PagedFooter;
+        using Inline = StationText::InlineFooter;
+        QTest::newRow("more pages") << 100 << false << false << false << Paged::Progress << Inline::More;
+        QTest::newRow("loading more") << 100 << false << false << true << Paged::Progress << Inline::Progress;
+        QTest::newRow("complete") << 30 << false << true << false << Paged::End << Inline::None;
+        QTest::newRow("further page failed") << 100 << true << false << false << Paged::Retry << Inline::Error;
+        QTest::newRow("first page failed") << 0 << true << true << false << Paged::End << Inline::Error;
     }
     void pagedListEnds()
     {
@@ -322,8 +325,8 @@ private Q_SLOTS:
         QFETCH(bool, hasError);
         QFETCH(bool, atEnd);
         QFETCH(bool, loadingMore);
-        QFETCH(QString, footer);
-        QFETCH(QString, inlineFooter);
+        QFETCH(StationText::PagedFooter, footer);
+        QFETCH(StationText::InlineFooter, inlineFooter);
         QCOMPARE(StationText::pagedFooter(count, hasError, atEnd, loadingMore), footer);
         QCOMPARE(StationText::inlineFooter(false, hasError, loadingMore, atEnd), inlineFooter);
     }

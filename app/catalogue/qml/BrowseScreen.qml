@@ -41,6 +41,8 @@ Item {
                 BrowseSectionBody {
                     objectName: "browseBody_" + index
                     kind: modelData
+                    body: tabs.bodyOf(modelData)
+                    stationListKind: tabs.stationListKind(modelData)
                     sectionSource: tabs.sources[index] || ""
                     // Not StackLayout.isCurrentItem: Qt 6.4 never frees that attached object.
                     active: index === tabs.currentIndex

@@ -8,9 +8,11 @@ Loader {
     property string kind
     property string sectionSource
 
-    sourceComponent: kind === "topVoted" ? topVoted
-                   : kind === "countries" || kind === "tags" ? namedCounts
-                   : kind === "tag" || kind === "country" ? paged : empty
+    property int body: BrowseTabsModel.Body.Empty
+    property string stationListKind
+    sourceComponent: body === BrowseTabsModel.Body.TopVoted ? topVoted
+                   : body === BrowseTabsModel.Body.NamedCounts ? namedCounts
+                   : body === BrowseTabsModel.Body.Stations ? paged : empty
 
     Component { id: topVoted; TopVotedList { } }
     Component { id: namedCounts; NamedCountList { kind: root.kind } }
@@ -19,7 +21,7 @@ Loader {
         Item {
             StationListSource {
                 id: sectionList
-                kind: root.kind === "tag" ? "byTag" : "byCountry"
+                kind: root.stationListKind
                 key: root.sectionSource
             }
             StationPagedList {

@@ -22,9 +22,9 @@ ColumnLayout {
         omitPlaces: root.omit
     }
     readonly property var stationModel: source.model
-    readonly property string footer: stationModel
+    readonly property int footer: stationModel
         ? StationText.inlineFooter(stationModel.loading, stationModel.hasError, stationModel.loadingMore, stationModel.atEnd)
-        : "none"
+        : StationText.InlineFooter.None
 
     BusyIndicator {
         objectName: "inlineStationsProgress"
@@ -61,7 +61,7 @@ ColumnLayout {
         objectName: "inlineStationsError"
         Layout.leftMargin: 12 + root.indent
         Layout.fillWidth: true
-        visible: root.footer === "error"
+        visible: root.footer === StationText.InlineFooter.Error
         wrapMode: Text.Wrap
         text: root.stationModel ? StationText.errorLine(root.stationModel.errorText) : ""
         color: Neu.error
@@ -70,13 +70,13 @@ ColumnLayout {
         Layout.leftMargin: root.indent
         Layout.preferredWidth: 24
         Layout.preferredHeight: 24
-        visible: root.footer === "progress"
+        visible: root.footer === StationText.InlineFooter.Progress
         running: visible
     }
     Button {
         objectName: "inlineShowMore"
         Layout.leftMargin: root.indent
-        visible: root.footer === "more"
+        visible: root.footer === StationText.InlineFooter.More
         flat: true
         text: qsTr("Show more")
         onClicked: root.stationModel.loadMore()

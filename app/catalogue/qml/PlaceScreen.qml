@@ -23,7 +23,7 @@ Page {
     }
 
     header: ScreenBar {
-        visible: levelModel.body !== "flat"
+        visible: levelModel.body !== PlaceLevelModel.Body.Flat
         title: levelModel.screenTitle
         subtitle: levelModel.subtitle
     }
@@ -31,7 +31,7 @@ Page {
     BusyIndicator {
         objectName: "placeProgress"
         anchors.centerIn: parent
-        visible: levelModel.body === "loading"
+        visible: levelModel.body === PlaceLevelModel.Body.Loading
         running: visible
     }
     Label {
@@ -40,14 +40,14 @@ Page {
         width: parent.width - 32
         horizontalAlignment: Text.AlignHCenter
         wrapMode: Text.Wrap
-        visible: levelModel.body === "error"
+        visible: levelModel.body === PlaceLevelModel.Body.Error
         text: StationText.errorLine(levelModel.errorText)
     }
 
     ColumnLayout {
         anchors.fill: parent
         spacing: 0
-        visible: levelModel.body === "tree"
+        visible: levelModel.body === PlaceLevelModel.Body.Tree
 
         Flickable {
             id: flick
@@ -62,7 +62,7 @@ Page {
             Loader {
                 id: rows
                 width: flick.width
-                active: levelModel.body === "tree"
+                active: levelModel.body === PlaceLevelModel.Body.Tree
                 sourceComponent: PlaceLevelRows { level: levelModel }
             }
         }
@@ -74,7 +74,7 @@ Page {
     Loader {
         objectName: "placeFlat"
         anchors.fill: parent
-        active: levelModel.body === "flat"
+        active: levelModel.body === PlaceLevelModel.Body.Flat
         sourceComponent: StationCollectionScreen {
             title: levelModel.flat.title
             subtitle: levelModel.flat.subtitle

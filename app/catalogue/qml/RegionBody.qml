@@ -27,21 +27,21 @@ ColumnLayout {
         Layout.leftMargin: root.indent
         Layout.preferredWidth: 24
         Layout.preferredHeight: 24
-        visible: levelModel.body === "loading"
+        visible: levelModel.body === PlaceLevelModel.Body.Loading
         running: visible
     }
     Label {
         objectName: "regionError"
         Layout.leftMargin: 12 + root.indent
         Layout.fillWidth: true
-        visible: levelModel.body === "error"
+        visible: levelModel.body === PlaceLevelModel.Body.Error
         wrapMode: Text.Wrap
         text: StationText.errorLine(levelModel.errorText)
         color: Neu.error
     }
     Loader {
         Layout.fillWidth: true
-        active: levelModel.body === "tree"
+        active: levelModel.body === PlaceLevelModel.Body.Tree
         visible: active
         sourceComponent: PlaceLevelRows {
             level: levelModel
@@ -50,7 +50,7 @@ ColumnLayout {
     }
     Loader {
         Layout.fillWidth: true
-        active: levelModel.body === "flat"
+        active: levelModel.body === PlaceLevelModel.Body.Flat
         visible: active
         sourceComponent: InlineStations {
             place: root.place

@@ -11,7 +11,7 @@ ColumnLayout {
     property var context: []
     // The recording scheduler opens from here once it exists.
     property bool scheduleAvailable: false
-    readonly property string mode: Player.playControl(Player.state, station.stationuuid)
+    readonly property int mode: Player.playControl(Player.state, station.stationuuid)
     readonly property string technical: StationText.technicalLine(station)
 
     signal scheduleRequested()
@@ -81,17 +81,17 @@ ColumnLayout {
         Button {
             objectName: "stationDetailPlay"
             Layout.fillWidth: true
-            visible: root.mode !== "loading"
+            visible: root.mode !== Player.PlayControl.Loading
             highlighted: true
-            icon.name: root.mode === "stop" ? "media-playback-stop" : "media-playback-start"
-            text: root.mode === "stop" ? qsTr("Stop") : qsTr("Play")
-            onClicked: root.mode === "stop" ? Player.stop() : Player.play(root.station, root.context)
+            icon.name: root.mode === Player.PlayControl.Stop ? "media-playback-stop" : "media-playback-start"
+            text: root.mode === Player.PlayControl.Stop ? qsTr("Stop") : qsTr("Play")
+            onClicked: root.mode === Player.PlayControl.Stop ? Player.stop() : Player.play(root.station, root.context)
         }
         BusyIndicator {
             objectName: "stationDetailLoading"
             Layout.fillWidth: true
             Layout.preferredHeight: 40
-            visible: root.mode === "loading"
+            visible: root.mode === Player.PlayControl.Loading
             running: visible
         }
         Button {

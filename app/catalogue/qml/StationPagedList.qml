@@ -11,8 +11,9 @@ ListView {
     property string emptyText: qsTr("No stations found")
     property var omit: null
     readonly property bool firstLoading: stationModel ? stationModel.loading : true
-    readonly property string footerKind: stationModel
-        ? StationText.pagedFooter(count, stationModel.hasError, stationModel.atEnd, stationModel.loadingMore) : "progress"
+    readonly property int footerKind: stationModel
+        ? StationText.pagedFooter(count, stationModel.hasError, stationModel.atEnd, stationModel.loadingMore)
+        : StationText.PagedFooter.Progress
     readonly property string centredText: stationModel
         ? StationText.pagedEmptyText(count, stationModel.loading, stationModel.errorText, emptyText) : ""
 
@@ -42,13 +43,13 @@ ListView {
             objectName: "pagedListProgress"
             Layout.alignment: Qt.AlignHCenter
             Layout.topMargin: 8
-            visible: list.firstLoading || list.footerKind === "progress"
+            visible: list.firstLoading || list.footerKind === StationText.PagedFooter.Progress
             running: visible
         }
         Button {
             objectName: "pagedListRetry"
             Layout.alignment: Qt.AlignHCenter
-            visible: !list.firstLoading && list.footerKind === "retry"
+            visible: !list.firstLoading && list.footerKind === StationText.PagedFooter.Retry
             flat: true
             text: qsTr("Retry loading more")
             onClicked: list.stationModel.loadMore()

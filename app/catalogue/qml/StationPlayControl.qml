@@ -9,7 +9,7 @@ Item {
     property var context: []
     // An item with currentContext() (a station row) gives the context when the control is used.
     property var contextOwner: null
-    readonly property string mode: Player.playControl(Player.state, station ? station.stationuuid : "")
+    readonly property int mode: Player.playControl(Player.state, station ? station.stationuuid : "")
 
     implicitWidth: 40
     implicitHeight: 40
@@ -20,18 +20,18 @@ Item {
         width: 28
         height: 28
         running: visible
-        visible: root.mode === "loading"
+        visible: root.mode === Player.PlayControl.Loading
     }
 
     ToolButton {
-        objectName: root.mode === "stop" ? "stationStop" : "stationPlay"
+        objectName: root.mode === Player.PlayControl.Stop ? "stationStop" : "stationPlay"
         anchors.centerIn: parent
-        visible: root.mode !== "loading"
-        icon.name: root.mode === "stop" ? "media-playback-stop" : "media-playback-start"
-        text: root.mode === "stop" ? "■" : "▶"
+        visible: root.mode !== Player.PlayControl.Loading
+        icon.name: root.mode === Player.PlayControl.Stop ? "media-playback-stop" : "media-playback-start"
+        text: root.mode === Player.PlayControl.Stop ? "■" : "▶"
         display: AbstractButton.TextOnly
-        ToolTip.text: root.mode === "stop" ? qsTr("Stop") : qsTr("Play")
+        ToolTip.text: root.mode === Player.PlayControl.Stop ? qsTr("Stop") : qsTr("Play")
         ToolTip.visible: hovered
-        onClicked: root.mode === "stop" ? Player.stop() : Player.play(root.station, root.contextOwner ? root.contextOwner.currentContext() : root.context)
+        onClicked: root.mode === Player.PlayControl.Stop ? Player.stop() : Player.play(root.station, root.contextOwner ? root.contextOwner.currentContext() : root.context)
     }
 }

@@ -11,7 +11,7 @@ Item {
     BusyIndicator {
         objectName: "topVotedProgress"
         anchors.centerIn: parent
-        visible: source.body === "progress"
+        visible: source.body === TopVotedSource.Body.Progress
         running: visible
     }
     Label {
@@ -20,7 +20,7 @@ Item {
         width: parent.width - 32
         horizontalAlignment: Text.AlignHCenter
         wrapMode: Text.Wrap
-        visible: source.body === "error"
+        visible: source.body === TopVotedSource.Body.Error
         text: StationText.errorLine(source.errorText)
     }
 
@@ -30,7 +30,7 @@ Item {
         width: parent.width
         height: 2
         indeterminate: true
-        visible: source.body === "list" && source.reloading
+        visible: source.body === TopVotedSource.Body.List && source.reloading
     }
 
     ListView {
@@ -38,7 +38,7 @@ Item {
         objectName: "topVotedRows"
         anchors.fill: parent
         anchors.topMargin: source.reloading ? 2 : 0
-        visible: source.body === "list"
+        visible: source.body === TopVotedSource.Body.List
         clip: true
         model: source.model
         ScrollBar.vertical: ScrollBar { }
@@ -51,7 +51,7 @@ Item {
     Label {
         objectName: "topVotedEmpty"
         anchors.centerIn: parent
-        visible: source.body === "list" && list.count === 0
+        visible: source.body === TopVotedSource.Body.List && list.count === 0
         text: source.emptyText
     }
 }

@@ -107,8 +107,9 @@ Page {
                     objectName: "homeTabBody_" + modelData
                     // Not StackLayout.isCurrentItem: Qt 6.4 never frees that attached object.
                     active: index === homeModel.currentIndex
-                    sourceComponent: modelData === "browse" ? browseBody
-                                   : modelData === "myStations" ? myStationsBody : recordingsBody
+                    readonly property int body: homeModel.tabBody(modelData)
+                    sourceComponent: body === HomeScreenModel.TabBody.Browse ? browseBody
+                                   : body === HomeScreenModel.TabBody.MyStations ? myStationsBody : recordingsBody
                 }
             }
         }
