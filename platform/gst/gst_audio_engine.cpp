@@ -10,6 +10,7 @@
 #include "gst/gst_timeline.h"
 
 #include <QAbstractEventDispatcher>
+#include <QCoreApplication>
 
 namespace wavelorn {
 
@@ -85,7 +86,7 @@ QCoro::Task<> GstAudioEngine::setSource(QUrl url, std::optional<Duration> timeLi
     if (!pipeline) {
         publishState({false, ProcessingState::Idle});
         loaded.reject(std::make_exception_ptr(UnplayableError(
-            QStringLiteral("GStreamer's %1 is missing").arg(QLatin1String(gst::playbinFor(url))))));
+            QCoreApplication::translate("PlaybackErrors", "GStreamer's %1 is missing").arg(QLatin1String(gst::playbinFor(url))))));
     } else {
         pipeline->generation = ++m_generation;
         GstElement *playbin = pipeline->playbin;

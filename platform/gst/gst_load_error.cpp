@@ -3,6 +3,8 @@
 #include "core/errors.h"
 #include "gst/gst_support.h"
 
+#include <QCoreApplication>
+
 namespace wavelorn::gst {
 
 namespace {
@@ -52,25 +54,25 @@ std::exception_ptr classifyLoadFailure(const LoadFailure &failure)
 {
     const int status = failure.httpStatus.value_or(0);
     if (status >= 400)
-        return std::make_exception_ptr(HttpError(status, QStringLiteral("HTTP %1").arg(status)));
+        return std::make_exception_ptr(HttpError(status, QCoreApplication::translate("PlaybackErrors", "HTTP %1").arg(status)));
     // souphttpsrc reports refused connections, unknown hosts and resets as a generic stream
     // error with status 0: the only sign is that no answer came.
     if (failure.fromHttpSource && status < 200)
-        return std::make_exception_ptr(NetworkError(QStringLiteral("Could not connect to %1").arg(hostOf(failure.url))));
+        return std::make_exception_ptr(NetworkError(QCoreApplication::translate("PlaybackErrors", "Could not connect to %1").arg(hostOf(failure.url))));
     if (failure.fromHttpSource)
-        return std::make_exception_ptr(NetworkError(QStringLiteral("Connection to %1 failed: %2")
+        return std::make_exception_ptr(NetworkError(QCoreApplication::translate("PlaybackErrors", "Connection to %1 failed: %2")
                                                         .arg(hostOf(failure.url), failure.message)));
     if (!failure.missingPlugin.isEmpty())
         return std::make_exception_ptr(
-            UnplayableError(QStringLiteral("Not a playable audio stream (no %1)").arg(failure.missingPlugin)));
+            UnplayableError(QCoreApplication::translate("PlaybackErrors", "Not a playable audio stream (no %1)").arg(failure.missingPlugin)));
     if (failure.noAudio)
-        return std::make_exception_ptr(UnplayableError(QStringLiteral("The source holds no audio")));
+        return std::make_exception_ptr(UnplayableError(QCoreApplication::translate("PlaybackErrors", "The source holds no audio")));
     if (failure.domain == GST_RESOURCE_ERROR
         && (failure.code == GST_RESOURCE_ERROR_NOT_FOUND || failure.code == GST_RESOURCE_ERROR_OPEN_READ))
-        return std::make_exception_ptr(UnplayableError(QStringLiteral("Cannot open %1").arg(failure.url.toDisplayString(QUrl::RemoveQuery))));
+        return std::make_exception_ptr(UnplayableError(QCoreApplication::translate("PlaybackErrors", "Cannot open %1").arg(failure.url.toDisplayString(QUrl::RemoveQuery))));
     return std::make_exception_ptr(UnplayableError(failure.message.isEmpty()
-                                                       ? QStringLiteral("Not a playable audio source")
-                                                       : QStringLiteral("Cannot play this source: %1").arg(failure.message)));
+                                                       ? QCoreApplication::translate("PlaybackErrors", "Not a playable audio source")
+                                                       : QCoreApplication::translate("PlaybackErrors", "Cannot play this source: %1").arg(failure.message)));
 }
 
 } // namespace wavelorn::gst

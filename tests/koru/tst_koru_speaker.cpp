@@ -253,7 +253,7 @@ private Q_SLOTS:
         QTest::newRow("200 that is no envelope") << Reply::raw(200, "OK", "text/plain") << "unknown"
                                                  << "UnknownKoruException: OK";
         QTest::newRow("other status") << Reply::raw(403, "nope") << "http" << "HTTP 403: Forbidden";
-        QTest::newRow("redirect is not followed") << Reply::raw(302, "") << "http" << "HTTP 302: Status";
+        QTest::newRow("redirect is not followed") << Reply::raw(302, "") << "http" << "HTTP 302: Found";
         QTest::newRow("dropped connection") << Reply::drop() << "network" << "";
         QTest::newRow("truncated reply")
             << Reply::truncated(envelope("AVTransport", "PlayResponse", ""), 50) << "network" << "";

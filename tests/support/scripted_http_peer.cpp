@@ -25,6 +25,9 @@ QByteArray reasonFor(int status)
     }
 }
 
+// A request head larger than this is no client's: the connection is cut.
+constexpr qsizetype maxHead = 64 * 1024;
+
 } // namespace
 
 // ---- ResponseWriter -----------------------------------------------------------------------
@@ -132,7 +135,25 @@ ScriptedHttpPeer::~ScriptedHttpPeer()
 
 bool ScriptedHttpPeer::start()
 {
-    return m_server.isListening() || m_server.listen(QHostAddress::LocalHost, 0);
+    return m_server.isListening() || listen(QHostAddress::LocalHost);
+}
+
+bool ScriptedHttpPeer::listen(const QHostAddress &address, quint16 port)
+{
+    return m_server.listen(address, port);
+}
+
+QList<QPair<QByteArray, QByteArray>> ScriptedHttpPeer::Request::rawHeaders() const
+{
+    QList<QPair<QByteArray, QByteArray>> fields;
+    const QList<QByteArray> lines = head.split('\n');
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        const QByteArray line = lines[i].trimmed();
+        const qsizetype colon = line.indexOf(':');
+        if (colon > 0)
+            fields.append({line.left(colon).trimmed(), line.mid(colon + 1).trimmed()});
+    }
+    return fields;
 }
 
 void ScriptedHttpPeer::stop()
@@ -144,6 +165,7 @@ void ScriptedHttpPeer::stop()
         socket->deleteLater();
     }
     m_buffers.clear();
+    m_handedOver.clear();
 }
 
 quint16 ScriptedHttpPeer::port() const
@@ -197,6 +219,7 @@ void ScriptedHttpPeer::onNewConnection()
         connect(socket, &QTcpSocket::readyRead, this, [this, socket]() { onReadyRead(socket); });
         connect(socket, &QTcpSocket::disconnected, this, [this, socket]() {
             m_buffers.remove(socket);
+            m_handedOver.remove(socket);
             socket->deleteLater();
         });
     }
@@ -210,19 +233,19 @@ void ScriptedHttpPeer::onReadyRead(QTcpSocket *socket)
     buffer += socket->readAll();
     while (true) {
         const qsizetype headEnd = buffer.indexOf("\r\n\r\n");
-        if (headEnd < 0)
+        if (headEnd < 0) {
+            if (buffer.size() > maxHead)
+                socket->abort();
             return;
+        }
         const QList<QByteArray> lines = buffer.left(headEnd).split('\n');
         const QList<QByteArray> requestLine = lines.value(0).trimmed().split(' ');
         Request request;
         request.method = requestLine.value(0);
         request.target = requestLine.value(1);
-        for (qsizetype i = 1; i < lines.size(); ++i) {
-            const QByteArray line = lines[i].trimmed();
-            const qsizetype colon = line.indexOf(':');
-            if (colon > 0)
-                request.headers.set(line.left(colon).trimmed(), line.mid(colon + 1).trimmed());
-        }
+        request.head = buffer.left(headEnd + 4);
+        for (const auto &[name, value] : request.rawHeaders())
+            request.headers.set(name, value);
         const qsizetype length = request.headers.value("Content-Length").value_or("0").toLongLong();
         if (buffer.size() < headEnd + 4 + length)
             return;
@@ -234,21 +257,24 @@ void ScriptedHttpPeer::onReadyRead(QTcpSocket *socket)
         m_requests.append(request);
         Q_EMIT requestReceived(request);
         answer(socket, request);
-        if (!m_buffers.contains(socket))
+        if (!m_buffers.contains(socket) || m_handedOver.contains(socket))
             return;
     }
 }
 
 void ScriptedHttpPeer::answer(QTcpSocket *socket, const Request &request)
 {
-    Reply reply = Reply::text(404, "not found");
+    std::optional<Reply> routed;
     for (auto it = m_routes.crbegin(); it != m_routes.crend(); ++it) {
         const auto &[method, path, handler] = *it;
         if ((method.isEmpty() || method == request.method) && path == request.path) {
-            reply = handler(request);
+            routed = handler(request);
             break;
         }
     }
+    if (!routed && m_fallback)
+        routed = m_fallback(request);
+    const Reply reply = routed.value_or(Reply::text(404, "not found"));
     const bool keepAlive = request.headers.value("Connection").value_or("").toLower() != "close";
     if (reply.delayMs > 0) {
         QPointer<QTcpSocket> guarded(socket);
@@ -272,6 +298,7 @@ void ScriptedHttpPeer::sendReply(QTcpSocket *socket, const Reply &reply, bool ke
     case Reply::Kind::Stream: {
         // The connection now belongs to the writer: no more requests are read from it.
         disconnect(socket, &QTcpSocket::readyRead, this, nullptr);
+        m_handedOver.insert(socket);
         auto *writer = new ResponseWriter(socket);
         connect(socket, &QTcpSocket::disconnected, writer, &QObject::deleteLater);
         connect(this, &QObject::destroyed, writer, &QObject::deleteLater);

@@ -3,7 +3,9 @@
 #include "api/http_types.h"
 
 #include <QObject>
+#include <QHostAddress>
 #include <QPointer>
+#include <QSet>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QUrlQuery>
@@ -51,10 +53,14 @@ public:
     {
         QByteArray method;
         QByteArray target; // path and query as sent
+        QByteArray head; // request line and headers as sent, up to the empty line
         QString path;
         QUrlQuery query;
-        HttpHeaders headers;
+        HttpHeaders headers; // the last of a repeated field
         QByteArray body;
+
+        // Every header field in order, repeats included.
+        QList<QPair<QByteArray, QByteArray>> rawHeaders() const;
     };
 
     struct Reply
@@ -82,7 +88,10 @@ public:
 
     // Starts listening on 127.0.0.1 at a free port.
     bool start();
+    // Another loopback address or a fixed port (a speaker's 1400); port 0 picks a free one.
+    bool listen(const QHostAddress &address, quint16 port = 0);
     void stop();
+    QHostAddress address() const { return m_server.serverAddress(); }
     quint16 port() const;
     QString baseUrl() const; // "http://127.0.0.1:{port}"
     QUrl url(const QString &pathAndQuery) const;
@@ -91,6 +100,8 @@ public:
     // for the same method and path replace earlier ones. Unrouted requests get 404.
     void route(const QByteArray &method, const QString &path, Handler handler);
     void route(const QByteArray &method, const QString &path, Reply reply);
+    // Answers every request no route takes (instead of 404).
+    void fallback(Handler handler) { m_fallback = std::move(handler); }
 
     const QList<Request> &requests() const { return m_requests; }
     QList<Request> requestsTo(const QString &path) const;
@@ -110,8 +121,11 @@ private:
 
     QTcpServer m_server;
     QList<std::tuple<QByteArray, QString, Handler>> m_routes;
+    Handler m_fallback;
     QList<Request> m_requests;
     QHash<QTcpSocket *, QByteArray> m_buffers;
+    // Connections a ResponseWriter owns: no further requests are read from them.
+    QSet<QTcpSocket *> m_handedOver;
 };
 
 } // namespace wavelorn::testing

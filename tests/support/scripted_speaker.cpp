@@ -1,8 +1,5 @@
 #include "scripted_speaker.h"
 
-#include <QPointer>
-#include <QTcpSocket>
-#include <QTimer>
 #include <QXmlStreamReader>
 
 namespace wavelorn::testing {
@@ -24,21 +21,6 @@ QString escape(const QString &text)
     }
     return out;
 }
-
-QByteArray reasonFor(int status)
-{
-    switch (status) {
-    case 200: return "OK";
-    case 400: return "Bad Request";
-    case 403: return "Forbidden";
-    case 404: return "Not Found";
-    case 500: return "Internal Server Error";
-    case 503: return "Service Unavailable";
-    default: return "Status";
-    }
-}
-
-constexpr qsizetype maxHead = 64 * 1024;
 
 } // namespace
 
@@ -147,7 +129,7 @@ QByteArray ScriptedSpeaker::faultEnvelope(int errorCode, const QString &descript
 
 ScriptedSpeaker::ScriptedSpeaker(QObject *parent) : QObject(parent)
 {
-    connect(&m_server, &QTcpServer::newConnection, this, &ScriptedSpeaker::onNewConnection);
+    m_http.fallback([this](const ScriptedHttpPeer::Request &http) { return onRequest(http); });
 }
 
 ScriptedSpeaker::~ScriptedSpeaker()
@@ -157,19 +139,12 @@ ScriptedSpeaker::~ScriptedSpeaker()
 
 bool ScriptedSpeaker::listen(const QHostAddress &address, quint16 port)
 {
-    return m_server.listen(address, port);
+    return m_http.listen(address, port);
 }
 
 void ScriptedSpeaker::close()
 {
-    m_server.close();
-    const auto sockets = std::exchange(m_sockets, {});
-    for (QTcpSocket *socket : sockets) {
-        socket->disconnect(this);
-        socket->abort();
-        socket->deleteLater();
-    }
-    m_buffers.clear();
+    m_http.stop();
 }
 
 void ScriptedSpeaker::script(const QString &action, Reply reply)
@@ -196,90 +171,66 @@ QList<ScriptedSpeaker::Request> ScriptedSpeaker::requestsFor(const QString &acti
     return out;
 }
 
-int ScriptedSpeaker::openConnections() const
+ScriptedHttpPeer::Reply ScriptedSpeaker::onRequest(const ScriptedHttpPeer::Request &http)
 {
-    int n = 0;
-    for (QTcpSocket *socket : m_sockets)
-        if (socket->state() == QAbstractSocket::ConnectedState)
-            ++n;
-    return n;
+    Request request;
+    request.method = http.method;
+    request.path = http.target;
+    request.head = http.head;
+    request.headers = http.rawHeaders();
+    request.body = http.body;
+    QByteArray soapAction = request.header("SOAPACTION");
+    if (soapAction.size() >= 2 && soapAction.startsWith('"') && soapAction.endsWith('"'))
+        soapAction = soapAction.mid(1, soapAction.size() - 2);
+    const qsizetype hash = soapAction.indexOf('#');
+    if (hash >= 0) {
+        request.serviceUrn = QString::fromUtf8(soapAction.left(hash));
+        request.action = QString::fromUtf8(soapAction.mid(hash + 1));
+    }
+    m_requests.append(request);
+    Q_EMIT requestReceived(request);
+    return onWire(request, answer(request));
 }
 
-void ScriptedSpeaker::onNewConnection()
+ScriptedHttpPeer::Reply ScriptedSpeaker::onWire(const Request &request, const Reply &reply)
 {
-    while (QTcpSocket *socket = m_server.nextPendingConnection()) {
-        m_sockets.append(socket);
-        connect(socket, &QTcpSocket::readyRead, this, [this, socket]() { onReadyRead(socket); });
-        connect(socket, &QTcpSocket::disconnected, this, [this, socket]() {
-            m_sockets.removeAll(socket);
-            m_buffers.remove(socket);
-            socket->deleteLater();
+    using Wire = ScriptedHttpPeer::Reply;
+    Wire out;
+    switch (reply.kind) {
+    case Reply::Kind::Stall:
+        out = Wire::stall();
+        break;
+    case Reply::Kind::Drop:
+        out = Wire::drop();
+        break;
+    case Reply::Kind::Wire:
+        out = Wire::streamed([bytes = reply.body](ResponseWriter *writer) {
+            writer->write(bytes);
+            writer->close();
         });
+        break;
+    case Reply::Kind::Truncated:
+        out = Wire::streamed([reply](ResponseWriter *writer) {
+            HttpHeaders headers;
+            headers.set("Content-Type", reply.contentType);
+            headers.set("Content-Length", QByteArray::number(reply.body.size() + reply.missingBytes));
+            writer->writeHead(reply.status, headers);
+            writer->write(reply.body);
+            writer->close();
+        });
+        break;
+    case Reply::Kind::Result:
+    case Reply::Kind::Raw:
+        out = Wire::text(reply.status,
+                         reply.kind == Reply::Kind::Result
+                             ? resultEnvelope(request.serviceUrn, request.action, reply.results)
+                             : reply.body,
+                         reply.contentType);
+        out.headers.set("Server", "Linux UPnP/1.0 Sonos/83.1-61210 (ZPS1)");
+        break;
     }
-}
-
-void ScriptedSpeaker::onReadyRead(QTcpSocket *socket)
-{
-    // Handlers and signals may close connections, so the buffer is held here while parsing.
-    QByteArray buffer = m_buffers.take(socket) + socket->readAll();
-    QPointer<QTcpSocket> guard(socket);
-    while (guard && guard->state() == QAbstractSocket::ConnectedState) {
-        const qsizetype end = buffer.indexOf("\r\n\r\n");
-        if (end < 0) {
-            if (buffer.size() > maxHead) {
-                guard->abort();
-                return;
-            }
-            break;
-        }
-        Request request;
-        request.head = buffer.left(end + 4);
-        const QList<QByteArray> lines = buffer.left(end).split('\n');
-        const QList<QByteArray> start = lines.value(0).trimmed().split(' ');
-        request.method = start.value(0);
-        request.path = start.value(1);
-        qsizetype length = 0;
-        for (qsizetype i = 1; i < lines.size(); ++i) {
-            const QByteArray line = lines[i].endsWith('\r') ? lines[i].chopped(1) : lines[i];
-            const qsizetype colon = line.indexOf(':');
-            if (colon <= 0)
-                continue;
-            const QByteArray name = line.left(colon);
-            const QByteArray value = line.mid(colon + 1).trimmed();
-            request.headers.append({name, value});
-            if (name.compare("Content-Length", Qt::CaseInsensitive) == 0)
-                length = value.toLongLong();
-        }
-        if (buffer.size() < end + 4 + length)
-            break;
-        request.body = buffer.mid(end + 4, length);
-        buffer.remove(0, end + 4 + length);
-        QByteArray soapAction = request.header("SOAPACTION");
-        if (soapAction.size() >= 2 && soapAction.startsWith('"') && soapAction.endsWith('"'))
-            soapAction = soapAction.mid(1, soapAction.size() - 2);
-        const qsizetype hash = soapAction.indexOf('#');
-        if (hash >= 0) {
-            request.serviceUrn = QString::fromUtf8(soapAction.left(hash));
-            request.action = QString::fromUtf8(soapAction.mid(hash + 1));
-        }
-        m_requests.append(request);
-        Q_EMIT requestReceived(request);
-        const Reply reply = answer(request);
-        if (!guard)
-            return;
-        if (reply.kind == Reply::Kind::Wire || reply.kind == Reply::Kind::Truncated)
-            buffer.clear(); // the connection ends with this reply
-        if (reply.delayMs > 0) {
-            QTimer::singleShot(reply.delayMs, this, [this, guard, request, reply]() {
-                if (guard)
-                    send(guard, request, reply);
-            });
-        } else {
-            send(guard, request, reply);
-        }
-    }
-    if (guard && guard->state() == QAbstractSocket::ConnectedState)
-        m_buffers.insert(guard, buffer);
+    out.delayMs = reply.delayMs;
+    return out;
 }
 
 ScriptedSpeaker::Reply ScriptedSpeaker::answer(const Request &request)
@@ -330,40 +281,6 @@ ScriptedSpeaker::Reply ScriptedSpeaker::builtIn(const Request &request)
         return Reply::result({{QStringLiteral("ZoneGroupState"), QString::fromUtf8(m_zoneGroupState)}});
     }
     return Reply::result();
-}
-
-void ScriptedSpeaker::send(QTcpSocket *socket, const Request &request, const Reply &reply)
-{
-    switch (reply.kind) {
-    case Reply::Kind::Stall:
-        return;
-    case Reply::Kind::Drop:
-        socket->abort();
-        return;
-    case Reply::Kind::Wire:
-        socket->write(reply.body);
-        socket->flush();
-        socket->disconnectFromHost();
-        return;
-    default:
-        break;
-    }
-    const QByteArray body = reply.kind == Reply::Kind::Result
-                                ? resultEnvelope(request.serviceUrn, request.action, reply.results)
-                                : reply.body;
-    const qsizetype announced = body.size() + reply.missingBytes;
-    QByteArray out = "HTTP/1.1 " + QByteArray::number(reply.status) + ' '
-                     + (reply.reason.isEmpty() ? reasonFor(reply.status) : reply.reason) + "\r\n";
-    out += "Content-Type: " + reply.contentType + "\r\n";
-    out += "Content-Length: " + QByteArray::number(announced) + "\r\n";
-    out += "Server: Linux UPnP/1.0 Sonos/83.1-61210 (ZPS1)\r\n";
-    out += "Connection: keep-alive\r\n\r\n";
-    out += body;
-    socket->write(out);
-    if (reply.kind == Reply::Kind::Truncated) {
-        socket->flush();
-        socket->disconnectFromHost();
-    }
 }
 
 QByteArray zoneGroupStatePayload(const QList<ZoneGroupSpec> &groups)

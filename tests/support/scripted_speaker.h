@@ -1,20 +1,19 @@
 #pragma once
 
+#include "scripted_http_peer.h"
+
 #include <QHash>
 #include <QHostAddress>
 #include <QList>
 #include <QObject>
 #include <QPair>
-#include <QTcpServer>
 
 #include <functional>
 
-class QTcpSocket;
-
 namespace wavelorn::testing {
 
-// A stand-in speaker: a real HTTP/1.1 server on a loopback address (127.0.0.x, port 1400 by
-// default) that answers UPnP SOAP actions. Unscripted actions behave like a small speaker
+// A stand-in speaker: the scripted HTTP peer on a loopback address (127.0.0.x, port 1400 by
+// default) answering UPnP SOAP actions. Unscripted actions behave like a small speaker
 // (transport state, URI and metadata, position, volume, zone-group state); scripted ones answer
 // what the test says: results, faults, non-SOAP bodies, slow, stalled, dropped or truncated
 // replies. Every request is recorded byte for byte.
@@ -44,7 +43,6 @@ public:
         enum class Kind { Result, Raw, Stall, Drop, Truncated, Wire };
         Kind kind = Kind::Result;
         int status = 200;
-        QByteArray reason;
         QByteArray contentType = "text/xml; charset=\"utf-8\"";
         QByteArray body;
         Fields results;
@@ -72,8 +70,8 @@ public:
     // Port 0 picks a free port.
     bool listen(const QHostAddress &address, quint16 port = 1400);
     void close();
-    QHostAddress address() const { return m_server.serverAddress(); }
-    quint16 port() const { return m_server.serverPort(); }
+    QHostAddress address() const { return m_http.address(); }
+    quint16 port() const { return m_http.port(); }
     QString ip() const { return address().toString(); }
 
     // Scripts an action (any service); replaces an earlier script of the same action.
@@ -93,7 +91,7 @@ public:
     const QList<Request> &requests() const { return m_requests; }
     QList<Request> requestsFor(const QString &action) const;
     void clearRequests() { m_requests.clear(); }
-    int openConnections() const;
+    int openConnections() const { return m_http.openConnections(); }
 
     // The envelope of a SOAP response (also what Reply::result sends).
     static QByteArray resultEnvelope(const QString &serviceUrn, const QString &action, const Fields &results);
@@ -103,17 +101,14 @@ Q_SIGNALS:
     void requestReceived(const wavelorn::testing::ScriptedSpeaker::Request &request);
 
 private:
-    void onNewConnection();
-    void onReadyRead(QTcpSocket *socket);
+    ScriptedHttpPeer::Reply onRequest(const ScriptedHttpPeer::Request &http);
     Reply answer(const Request &request);
     Reply builtIn(const Request &request);
-    void send(QTcpSocket *socket, const Request &request, const Reply &reply);
+    static ScriptedHttpPeer::Reply onWire(const Request &request, const Reply &reply);
 
-    QTcpServer m_server;
+    ScriptedHttpPeer m_http;
     QHash<QString, Handler> m_scripts;
     QList<Request> m_requests;
-    QHash<QTcpSocket *, QByteArray> m_buffers;
-    QList<QTcpSocket *> m_sockets;
     QByteArray m_zoneGroupState;
     QString m_transportState = QStringLiteral("STOPPED");
     QString m_uri;
