@@ -11,10 +11,13 @@ build_pkgs=(cmake ninja-build g++ pkg-config ccache git
   gstreamer1.0-plugins-bad gstreamer1.0-plugins-ugly gstreamer1.0-libav gstreamer1.0-tools
   libsqlite3-dev libbenchmark-dev libcpp-httplib-dev)
 test_pkgs=(icecast2 dbus xvfb xauth gnome-keyring libsecret-tools curl playerctl)
+# libFuzzer and the sanitizer runtimes of Debian 12's clang.
+fuzz_pkgs=(clang libclang-rt-14-dev)
 
 want=("${build_pkgs[@]}")
 case "${1:-}" in
   --with-test-tools|--all) want+=("${test_pkgs[@]}") ;;
+  --fuzz) want+=("${fuzz_pkgs[@]}") ;;
 esac
 
 missing=()
