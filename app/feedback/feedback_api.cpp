@@ -24,7 +24,9 @@ QCoro::Task<> FeedbackApi::submit(QString appVersion, QString contact, QString d
     const std::optional<QString> json = jsonBody(body);
     const HttpResponse response = co_await send(method, url, json);
     if (response.status != 201)
-        throw HttpError(response.status, QCoreApplication::translate("FeedbackScreen", "Feedback submission failed (HTTP %1)").arg(response.status));
+        throw HttpError(response.status,
+                        QCoreApplication::translate("FeedbackScreen", "Feedback submission failed (HTTP %1)")
+                            .arg(response.status));
 }
 
 const Provider<std::shared_ptr<FeedbackApi>> feedbackApiProvider{
