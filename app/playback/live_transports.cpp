@@ -5,9 +5,8 @@
 #include "api/api_providers.h"
 #include "core/errors.h"
 #include "core/logging.h"
+#include "playback/now_playing_reply.h"
 
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QUrlQuery>
 #include <QUuid>
 
@@ -342,17 +341,13 @@ QCoro::Task<> LiveTransports::pollNowPlaying()
     --m_fetchesInFlight;
     if (response.status != 200 || m_nowPlayingUrl != polled)
         co_return;
-    const QJsonDocument document = QJsonDocument::fromJson(response.body);
-    if (!document.isObject())
-        co_return;
-    const QJsonObject reply = document.object();
-    if (reply.value(QLatin1String("source")).toString() == QLatin1String("none")) {
+    const NowPlayingReply reply = NowPlayingReply::parse(response.body);
+    if (reply.sourceNone) {
         stopNowPlayingPoll();
         co_return;
     }
-    const QJsonValue title = reply.value(QLatin1String("title"));
-    if (title.isString() && !title.toString().isEmpty())
-        Q_EMIT titleReceived(title.toString());
+    if (reply.title)
+        Q_EMIT titleReceived(*reply.title);
 }
 
 // ---- relay --------------------------------------------------------------------------------
