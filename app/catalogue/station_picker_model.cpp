@@ -1,24 +1,13 @@
 #include "catalogue/station_picker_model.h"
 
 #include "catalogue/radio_providers.h"
+#include "mystations/my_stations_providers.h"
 
 namespace wavelorn {
 
 StationPickerModel::StationPickerModel(QObject *parent)
     : RegistryBound(parent), m_own(new StationArrayModel(this)), m_top(new StationArrayModel(this))
 {
-}
-
-QVariantList StationPickerModel::ownStations() const
-{
-    return m_own->stations();
-}
-
-void StationPickerModel::setOwnStations(const QVariantList &stations)
-{
-    m_own->setList(RadioStation::listFromVariants(stations));
-    Q_EMIT ownStationsChanged();
-    update();
 }
 
 QList<RadioStation> StationPickerModel::withoutOwn(const QList<RadioStation> &topVoted, const QList<RadioStation> &own)
@@ -44,6 +33,13 @@ void StationPickerModel::bind(Registry &registry)
         [this](const auto &, const AsyncValue<QList<RadioStation>> &next) {
             m_loading = next.isLoading();
             m_topVoted = next.value().value_or(QList<RadioStation>());
+            update();
+        },
+        true);
+    m_ownSubscription = registry.listen(
+        myStationsProvider,
+        [this, &registry](const auto &, const auto &) {
+            m_own->setList(registry.read(myStationsProvider.notifier())->known());
             update();
         },
         true);

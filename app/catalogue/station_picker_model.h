@@ -8,13 +8,11 @@
 namespace wavelorn {
 
 // The two sections of the station picker: the listener's own stations, then the top voted ones
-// that are not among them. Own stations come in through `ownStations` until the registry keeps
-// them.
+// that are not among them.
 class StationPickerModel : public RegistryBound
 {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QVariantList ownStations READ ownStations WRITE setOwnStations NOTIFY ownStationsChanged)
     Q_PROPERTY(wavelorn::StationArrayModel *own READ own CONSTANT)
     Q_PROPERTY(wavelorn::StationArrayModel *topVoted READ topVoted CONSTANT)
     Q_PROPERTY(bool loading READ loading NOTIFY changed)
@@ -23,8 +21,6 @@ class StationPickerModel : public RegistryBound
 public:
     explicit StationPickerModel(QObject *parent = nullptr);
 
-    QVariantList ownStations() const;
-    void setOwnStations(const QVariantList &stations);
     StationArrayModel *own() const { return m_own; }
     StationArrayModel *topVoted() const { return m_top; }
     bool loading() const { return m_loading; }
@@ -34,7 +30,6 @@ public:
     static QList<RadioStation> withoutOwn(const QList<RadioStation> &topVoted, const QList<RadioStation> &own);
 
 Q_SIGNALS:
-    void ownStationsChanged();
     void changed();
 
 protected:
@@ -48,6 +43,7 @@ private:
     QList<RadioStation> m_topVoted;
     bool m_loading = true;
     Subscription m_subscription;
+    Subscription m_ownSubscription;
 };
 
 } // namespace wavelorn

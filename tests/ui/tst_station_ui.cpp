@@ -131,7 +131,6 @@ private Q_SLOTS:
                                                               "  property string picked\n"
                                                               "  property bool wasDismissed: false\n"
                                                               "  StationPickerSheet { id: sheet\n"
-                                                              "    ownStations: []\n"
                                                               "    onChosen: (s) => picked = s.stationuuid\n"
                                                               "    onDismissed: wasDismissed = true }\n"
                                                               "  function pick() { sheet.pick() }\n"

@@ -9,21 +9,25 @@ Page {
     property var station
     // The list the station was opened from: the play context of its header.
     property var context: []
-    // Hooks for what is not part of the app yet: the listener's own copy of the station (shown
-    // instead, so an edit shows at once), its edit and delete actions, the administrator's
-    // editor, and the recording scheduler.
-    property var ownCopy: null
-    property bool canEditOwn: false
+    // Hooks for what is not part of the app yet: the administrator's editor and the recording
+    // scheduler.
     property bool isAdmin: false
     property bool scheduleAvailable: false
-    readonly property var shown: ownCopy !== null ? ownCopy : station
+    // The listener's own copy when there is one, so that an edit shows at once.
+    readonly property var shown: own.exists ? own.copy : station
 
-    signal editRequested()
-    signal deleteRequested()
     signal adminEditRequested()
     signal scheduleRequested()
 
     objectName: "stationDetailScreen"
+
+    OwnStation {
+        id: own
+        objectName: "ownStation"
+        stationuuid: root.station.stationuuid
+        onRemoved: Router.back()
+        onFailed: (message) => Router.showMessage(message, 4000)
+    }
 
     header: ToolBar {
         RowLayout {
@@ -49,23 +53,26 @@ Page {
             }
             ToolButton {
                 objectName: "stationEdit"
-                visible: root.canEditOwn && root.shown.isOwn
+                visible: root.shown.isOwn
                 icon.name: "document-edit"
                 text: "✎"
                 display: AbstractButton.TextOnly
+                Accessible.name: qsTr("Edit")
                 ToolTip.text: qsTr("Edit")
                 ToolTip.visible: hovered
-                onClicked: root.editRequested()
+                onClicked: Router.push("StationEditScreen", {station: root.shown})
             }
             ToolButton {
                 objectName: "stationDelete"
-                visible: root.canEditOwn && root.shown.isOwn
+                visible: root.shown.isOwn
+                enabled: !own.busy
                 icon.name: "edit-delete"
                 text: "🗑"
                 display: AbstractButton.TextOnly
+                Accessible.name: qsTr("Delete")
                 ToolTip.text: qsTr("Delete")
                 ToolTip.visible: hovered
-                onClicked: root.deleteRequested()
+                onClicked: deleteDialog.open()
             }
             ToolButton {
                 objectName: "stationAdminEdit"
@@ -78,6 +85,32 @@ Page {
                 onClicked: root.adminEditRequested()
             }
         }
+    }
+
+    Dialog {
+        id: deleteDialog
+        objectName: "deleteStationDialog"
+        parent: Overlay.overlay
+        anchors.centerIn: parent
+        width: Math.min(420, parent.width - 32)
+        modal: true
+        focus: true
+        title: qsTr("Delete Station")
+        Label {
+            width: parent.width
+            wrapMode: Text.Wrap
+            text: qsTr("Remove \"%1\"?").arg(root.shown.name)
+        }
+        footer: DialogButtonBox {
+            Button { objectName: "deleteStationCancel"; text: qsTr("Cancel"); DialogButtonBox.buttonRole: DialogButtonBox.RejectRole }
+            Button {
+                objectName: "deleteStationConfirm"
+                text: qsTr("Delete")
+                palette.buttonText: Neu.error
+                DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
+            }
+        }
+        onAccepted: own.remove()
     }
 
     StationListSource {

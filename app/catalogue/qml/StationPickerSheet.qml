@@ -7,8 +7,6 @@ import Wavelorn.App
 // opens it; the choice comes back through chosen(station), a dismissal through dismissed().
 Drawer {
     id: root
-    // The listener's own stations (RadioStation values), listed first.
-    property alias ownStations: picker.ownStations
     property bool choosing: false
 
     signal chosen(var station)

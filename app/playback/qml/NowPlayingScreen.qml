@@ -22,6 +22,13 @@ Page {
             Qt.callLater(Router.back)
     }
 
+    OwnStation {
+        id: own
+        objectName: "nowPlayingOwnStation"
+        stationuuid: Player.hasStation ? page.station.stationuuid : ""
+        onFailed: (message) => Router.showMessage(message, 4000)
+    }
+
     header: ToolBar {
         RowLayout {
             anchors.fill: parent
@@ -35,6 +42,17 @@ Page {
                 font.pixelSize: 20
                 font.weight: Font.ExtraBold
                 Layout.fillWidth: true
+            }
+            ToolButton {
+                objectName: "nowPlayingStar"
+                visible: Account.authenticated && Player.hasStation
+                enabled: !own.busy
+                text: own.exists ? "★" : "☆"
+                readonly property string label: own.exists ? qsTr("Remove from My Stations") : qsTr("Add to My Stations")
+                Accessible.name: label
+                ToolTip.text: label
+                ToolTip.visible: hovered
+                onClicked: own.toggle(page.station)
             }
             ToolButton {
                 objectName: "nowPlayingClose"

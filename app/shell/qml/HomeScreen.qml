@@ -115,8 +115,28 @@ Page {
         }
 
         PlayerBar {
+            id: playerBar
             Layout.fillWidth: true
         }
+    }
+
+    RoundButton {
+        objectName: "addStationButton"
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        anchors.margins: 16
+        // Above the player bar.
+        anchors.bottomMargin: 16 + (playerBar.visible ? playerBar.height : 0)
+        visible: !homeModel.searching && homeModel.currentTab === "myStations" && Account.authenticated
+        highlighted: true
+        width: 56
+        height: 56
+        text: "+"
+        font.pixelSize: 24
+        Accessible.name: qsTr("Add station")
+        ToolTip.text: qsTr("Add station")
+        ToolTip.visible: hovered
+        onClicked: Router.push("StationEditScreen", {})
     }
 
     AppDrawer { id: drawer; section: "radio" }
