@@ -96,8 +96,8 @@ Page {
         modal: true
         focus: true
         title: qsTr("Delete Station")
-        Label {
-            width: parent.width
+        contentItem: Label {
+            objectName: "deleteStationText"
             wrapMode: Text.Wrap
             text: qsTr("Remove \"%1\"?").arg(root.shown.name)
         }

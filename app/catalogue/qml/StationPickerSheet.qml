@@ -40,6 +40,8 @@ Drawer {
         id: row
         property var station
         objectName: "stationPickerRow"
+        // Drawn by the content below; read by screen readers.
+        text: station ? station.name : ""
         width: ListView.view ? ListView.view.width : implicitWidth
         onClicked: root.choose(station)
         contentItem: RowLayout {

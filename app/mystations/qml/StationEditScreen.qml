@@ -12,6 +12,8 @@ Page {
 
     objectName: "stationEditScreen"
     title: form.title
+    // Not the form's own width, which follows the page's.
+    contentWidth: 320
 
     StationEditModel {
         id: form
