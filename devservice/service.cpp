@@ -24,9 +24,12 @@
 #include "http/http_server.h"
 #include "identity/oauth_routes.h"
 #include "identity/token_service.h"
+#include "mystations/my_stations_routes.h"
+#include "mystations/my_stations_store.h"
 #include "relay/relay_routes.h"
 #include "relay/relay_service.h"
 #include "streams/demo_mounts.h"
+#include "streams/demo_pages.h"
 #include "streams/fault_peers.h"
 #include "streams/icecast_supervisor.h"
 #include "streams/stream_feeder.h"
@@ -173,6 +176,8 @@ int runService(const Options &options)
     accounts.createSchema();
     FeedbackStore feedback(db);
     feedback.createSchema();
+    MyStationsStore myStations(db);
+    myStations.createSchema();
 
     const QString runDir = runDirectory();
     const std::string adminToken = randomToken(24);
@@ -218,7 +223,8 @@ int runService(const Options &options)
         throw std::runtime_error(error);
     // Without Icecast the demo addresses point at a port where nothing listens.
     endpoints.icecastUrl = options.icecast ? icecast.access().baseUrl() : "http://127.0.0.1:" + std::to_string(peers.refusedPort());
-    for (const Station &station : demoStations(endpoints))
+    const std::vector<Station> demo = demoStations(endpoints);
+    for (const Station &station : demo)
         catalogue.upsert(station);
 
     IdentitySettings identity;
@@ -241,16 +247,18 @@ int runService(const Options &options)
     addDiscoveryRoutes(router, discovery, tokens);
     addConfigRoutes(router, configPath);
     addOAuthRoutes(router, tokens);
-    addAccountRoutes(router, accounts, tokens);
+    addAccountRoutes(router, accounts, myStations, tokens);
+    addMyStationsRoutes(router, myStations, tokens);
     gst_init(nullptr, nullptr);
     HlsService hls(HlsSettings{options.hlsSegment, options.hlsWindow, std::chrono::seconds(options.keepaliveTimeout),
                                options.hlsMaxSessions, (runDir + QStringLiteral("/hls")).toStdString()},
                    shutdown);
     RelayService relay(std::chrono::seconds(options.keepaliveTimeout), shutdown);
-    addHlsRoutes(router, hls, catalogue, tokens, endpoints.serviceUrl, adminToken);
-    addRelayRoutes(router, relay, catalogue, tokens, endpoints.icecastUrl);
+    addHlsRoutes(router, hls, catalogue, myStations, tokens, endpoints.serviceUrl, adminToken);
+    addRelayRoutes(router, relay, catalogue, myStations, tokens, endpoints.icecastUrl);
     addFeedbackRoutes(router, feedback, tokens, adminToken);
     addStreamRoutes(router, endpoints);
+    addDemoPageRoutes(router, demo);
     addAdminRoutes(router, faults, clock, adminToken);
     hls.start();
 

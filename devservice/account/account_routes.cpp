@@ -5,6 +5,7 @@
 #include "http/api_error.h"
 #include "http/json_reply.h"
 #include "http/router.h"
+#include "mystations/my_stations_store.h"
 
 namespace wavelorn::devservice {
 
@@ -17,7 +18,7 @@ QJsonObject accountJson(const Account &account)
 
 } // namespace
 
-void addAccountRoutes(Router &router, AccountStore &accounts, TokenService &tokens)
+void addAccountRoutes(Router &router, AccountStore &accounts, MyStationsStore &stations, TokenService &tokens)
 {
     router.add("POST", "/api/register-oidc", [&accounts, &tokens](const auto &req, auto &res, const auto &) {
         const Principal user = requireUser(req, tokens);
@@ -32,11 +33,12 @@ void addAccountRoutes(Router &router, AccountStore &accounts, TokenService &toke
         sendJson(res, 409, body);
     });
 
-    router.add("DELETE", "/api/account", [&accounts, &tokens](const auto &req, auto &res, const auto &) {
+    router.add("DELETE", "/api/account", [&accounts, &stations, &tokens](const auto &req, auto &res, const auto &) {
         const Principal user = requireUser(req, tokens);
         const auto account = accounts.find(user.subject);
         if (!account || !accounts.remove(user.subject))
             throw ApiError(404, "no account for this sign-in");
+        stations.removeAll(user.subject);
         // The sign-in identity goes with the account: every session of it ends now.
         tokens.revokeSubject(user.subject);
         sendJson(res, 200, QJsonObject{{QStringLiteral("deleted"), true}, {QStringLiteral("user_id"), qs(account->userId)}});

@@ -5,8 +5,6 @@
 #include "http/json_reply.h"
 #include "http/router.h"
 
-#include <QRegularExpression>
-
 namespace wavelorn::devservice {
 
 namespace {
@@ -26,26 +24,23 @@ std::string upper(const std::string &text)
 
 std::string countryCode(const std::string &text)
 {
-    static const QRegularExpression pattern(QStringLiteral("^[A-Za-z]{2}$"));
-    if (!pattern.match(QString::fromStdString(text)).hasMatch())
+    if (!isCountryCode(text))
         throw ApiError(400, "country code must be two letters (ISO 3166-1 alpha-2)");
     return upper(text);
 }
 
 std::string regionCode(const std::string &text)
 {
-    static const QRegularExpression pattern(QStringLiteral("^[A-Za-z]{2}-[A-Za-z0-9]{1,3}$"));
     if (text == "-")
         return text;
-    if (!pattern.match(QString::fromStdString(text)).hasMatch())
+    if (!isRegionCode(text))
         throw ApiError(400, "region must be \"-\" or an ISO 3166-2 code such as DE-BE");
     return upper(text);
 }
 
 std::string stationId(const std::string &text)
 {
-    static const QRegularExpression pattern(QStringLiteral("^[A-Za-z0-9-]{1,64}$"));
-    if (!pattern.match(QString::fromStdString(text)).hasMatch())
+    if (!isStationId(text))
         throw ApiError(400, "malformed station id");
     return text;
 }

@@ -16,9 +16,13 @@ Station inBerlin(Station s)
 
 } // namespace
 
+std::string demoPagePath(const std::string &stationuuid)
+{
+    return "/demo/stations/" + stationuuid + "/";
+}
+
 std::vector<Station> demoStations(const StreamEndpoints &e)
 {
-    const std::string page = e.serviceUrl + "/demo/";
     std::vector<Station> out;
 
     Station melody;
@@ -26,7 +30,6 @@ std::vector<Station> demoStations(const StreamEndpoints &e)
     melody.name = "Wavelorn Demo · Melody";
     melody.url = e.icecastUrl + "/melody.mp3";
     melody.url_resolved = melody.url;
-    melody.homepage = page;
     melody.tags = "demo,melody,pop";
     melody.codec = "MP3";
     melody.bitrate = 128;
@@ -39,7 +42,6 @@ std::vector<Station> demoStations(const StreamEndpoints &e)
     chimes.name = "Wavelorn Demo · Chimes";
     chimes.url = e.icecastUrl + "/chimes.ogg";
     chimes.url_resolved = chimes.url;
-    chimes.homepage = page;
     chimes.tags = "demo,ambient,chimes";
     chimes.codec = "OGG";
     chimes.bitrate = 112;
@@ -52,7 +54,6 @@ std::vector<Station> demoStations(const StreamEndpoints &e)
     surf.name = "Wavelorn Demo · Surf";
     surf.url = e.icecastUrl + "/surf.mp3";
     surf.url_resolved = surf.url;
-    surf.homepage = page;
     surf.country = "United States";
     surf.countrycode = "US";
     surf.region = "California";
@@ -71,7 +72,6 @@ std::vector<Station> demoStations(const StreamEndpoints &e)
     plain.name = "Wavelorn Test · No titles";
     plain.url = e.serviceUrl + "/streams/plain.mp3";
     plain.url_resolved = plain.url;
-    plain.homepage = page;
     plain.tags = "test,untitled";
     plain.codec = "MP3";
     plain.bitrate = 128;
@@ -101,7 +101,6 @@ std::vector<Station> demoStations(const StreamEndpoints &e)
         s.stationuuid = f.id;
         s.name = f.name;
         s.url = f.url;
-        s.homepage = page;
         s.tags = "test,failure";
         s.codec = "MP3";
         s.bitrate = 128;
@@ -109,6 +108,8 @@ std::vector<Station> demoStations(const StreamEndpoints &e)
         s.votes = 3;
         out.push_back(inBerlin(s));
     }
+    for (Station &s : out)
+        s.homepage = e.serviceUrl + demoPagePath(s.stationuuid);
     return out;
 }
 

@@ -20,4 +20,7 @@ struct StreamEndpoints
 // must handle: 404, refused connection, a server that never answers, a response that is no audio.
 std::vector<Station> demoStations(const StreamEndpoints &endpoints);
 
+// The path of a demo station's web page (its homepage), served by the service itself.
+std::string demoPagePath(const std::string &stationuuid);
+
 } // namespace wavelorn::devservice

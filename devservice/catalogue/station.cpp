@@ -1,6 +1,7 @@
 #include "catalogue/station.h"
 
 #include <QJsonArray>
+#include <QRegularExpression>
 #include <QString>
 
 namespace wavelorn::devservice {
@@ -73,6 +74,24 @@ std::vector<std::string> splitTags(const std::string &tags)
 std::string lowerText(const std::string &text)
 {
     return q(text).trimmed().toLower().toStdString();
+}
+
+bool isStationId(const std::string &text)
+{
+    static const QRegularExpression pattern(QStringLiteral("^[A-Za-z0-9-]{1,64}$"));
+    return pattern.match(q(text)).hasMatch();
+}
+
+bool isCountryCode(const std::string &text)
+{
+    static const QRegularExpression pattern(QStringLiteral("^[A-Za-z]{2}$"));
+    return pattern.match(q(text)).hasMatch();
+}
+
+bool isRegionCode(const std::string &text)
+{
+    static const QRegularExpression pattern(QStringLiteral("^[A-Za-z]{2}-[A-Za-z0-9]{1,3}$"));
+    return pattern.match(q(text)).hasMatch();
 }
 
 } // namespace wavelorn::devservice

@@ -94,4 +94,10 @@ struct CatalogueData
 std::vector<std::string> splitTags(const std::string &tags);
 std::string lowerText(const std::string &text);
 
+// The forms the catalogue takes for station ids, countries (ISO 3166-1 alpha-2) and regions
+// (ISO 3166-2, such as DE-BE), in either case.
+bool isStationId(const std::string &text);
+bool isCountryCode(const std::string &text);
+bool isRegionCode(const std::string &text);
+
 } // namespace wavelorn::devservice

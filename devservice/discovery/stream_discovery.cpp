@@ -119,12 +119,13 @@ public:
         }
     }
 
+    // A linked .m3u8 is read too: web sites use it for plain UTF-8 M3U as often as for HLS.
     void addLink(const std::string &url)
     {
         const auto kind = kindOfPath(url);
         if (!kind)
             return;
-        if (isPlaylist(kind->type) && m_expanded < 3) {
+        if ((isPlaylist(kind->type) || kind->type == "hls") && m_expanded < 3) {
             ++m_expanded;
             std::string error;
             if (const auto page = fetchPage(url, error); page && page->status == 200) {

@@ -68,13 +68,13 @@ void sendPlaylist(httplib::Response &res, const std::string &text)
 
 } // namespace
 
-void addHlsRoutes(Router &router, HlsService &hls, CatalogueStore &catalogue, TokenService &tokens,
+void addHlsRoutes(Router &router, HlsService &hls, CatalogueStore &catalogue, MyStationsStore &own, TokenService &tokens,
                   const std::string &serviceUrl, const std::string &adminToken)
 {
     router.add("POST", "/api/radio/hls/start", [&, serviceUrl](const auto &req, auto &res, const auto &) {
-        requireUser(req, tokens);
+        const Principal user = requireUser(req, tokens);
         const std::string url = stringField(jsonBody(req), "url");
-        requireStationAddress(url, catalogue);
+        requireStationAddress(url, catalogue, own, user.subject);
         const HlsSessionView session = hls.startOrJoin(url, kStartWait);
         const std::string folder = serviceUrl + "/hls/" + session.secret + "/";
         sendJson(res, 200,
@@ -84,7 +84,7 @@ void addHlsRoutes(Router &router, HlsService &hls, CatalogueStore &catalogue, To
     });
 
     router.add("POST", "/api/radio/hls/prefetch", [&](const auto &req, auto &res, const auto &) {
-        requireUser(req, tokens);
+        const Principal user = requireUser(req, tokens);
         const QJsonValue urls = jsonBody(req).value(QStringLiteral("urls"));
         if (!urls.isArray())
             throw ApiError(400, "'urls' must be a list of station addresses");
@@ -95,7 +95,7 @@ void addHlsRoutes(Router &router, HlsService &hls, CatalogueStore &catalogue, To
             if (!url.isString())
                 throw ApiError(400, "'urls' must be a list of station addresses");
             addresses.push_back(url.toString().toStdString());
-            requireStationAddress(addresses.back(), catalogue);
+            requireStationAddress(addresses.back(), catalogue, own, user.subject);
         }
         QJsonArray warming;
         for (const std::string &url : addresses)

@@ -9,13 +9,13 @@
 
 namespace wavelorn::devservice {
 
-void addRelayRoutes(Router &router, RelayService &relay, CatalogueStore &catalogue, TokenService &tokens,
-                    const std::string &icecastUrl)
+void addRelayRoutes(Router &router, RelayService &relay, CatalogueStore &catalogue, MyStationsStore &own,
+                    TokenService &tokens, const std::string &icecastUrl)
 {
     router.add("GET", "/api/radio/relay", [&](const auto &req, auto &res, const auto &) {
-        requireUser(req, tokens);
+        const Principal user = requireUser(req, tokens);
         const std::string url = queryText(req, "url", 2048).value_or(std::string());
-        requireStationAddress(url, catalogue);
+        requireStationAddress(url, catalogue, own, user.subject);
         const std::string sid = queryText(req, "sid", 64).value_or(std::string());
         if (req.has_param("sid") && !isValidSid(sid))
             throw ApiError(400, "'sid' must be a session id such as a UUID");

@@ -9,7 +9,10 @@
 #include <QThread>
 #include <QUrlQuery>
 
+#include <csignal>
 #include <stdexcept>
+
+#include <sys/prctl.h>
 
 namespace wavelorn::testing {
 
@@ -26,6 +29,9 @@ QByteArray readTrimmed(const QString &path)
 DevService::DevService(QStringList arguments) : m_arguments(std::move(arguments))
 {
     m_process.setProcessChannelMode(QProcess::MergedChannels);
+    // A test that ends without its destructors (an exception QTest rethrows, a crash) still stops
+    // the service, and with it Icecast.
+    m_process.setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGTERM); });
     QObject::connect(&m_process, &QProcess::readyRead, &m_process, [this] {
         const QByteArray bytes = m_process.readAll();
         m_log += bytes;

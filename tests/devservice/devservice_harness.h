@@ -55,6 +55,9 @@ public:
     explicit DevService(QStringList arguments = {});
     ~DevService();
 
+    // The options of the next start(); a restart keeps the data folder (another user, say).
+    void setArguments(QStringList arguments) { m_arguments = std::move(arguments); }
+
     // The service's executable.
     static QString binary();
     // Starts and waits until the service listens; false (with the log printed) when it does not.
