@@ -1,5 +1,6 @@
 // The native host: owns the process, the application object and the main window; registers the
 // platform services in their fixed order and hands over to the application module's entry.
+#include "core/app_identity.h"
 #include "core/core_providers.h"
 #include "core/scheduler.h"
 #include "platform/platform_providers.h"
@@ -28,6 +29,8 @@ int main(int argc, char *argv[])
     QGuiApplication::setApplicationName(QStringLiteral("Wavelorn"));
     QGuiApplication::setOrganizationName(QStringLiteral("Wavelorn"));
     QGuiApplication::setApplicationDisplayName(QStringLiteral("Wavelorn"));
+    // The window's application id: docks find the desktop entry and icon by it.
+    QGuiApplication::setDesktopFileName(QString::fromLatin1(wavelorn::appId));
     QGuiApplication::setQuitOnLastWindowClosed(true);
 
     // One scheduler for the whole run, shared by the platform services and the app; declared
@@ -39,5 +42,6 @@ int main(int argc, char *argv[])
         wavelorn::platformProvider.overrideWithValue(std::shared_ptr<const wavelorn::PlatformServices>(platform)),
         wavelorn::schedulerProvider.overrideWithValue(std::shared_ptr<wavelorn::Scheduler>(scheduler)),
         wavelorn::serviceBaseUrlProvider.overrideWithValue(wavelorn::serviceBaseUrlFrom(commandLine.serviceBaseUrl)),
+        wavelorn::identityBaseUrlProvider.overrideWithValue(wavelorn::serviceBaseUrlFrom(commandLine.identityBaseUrl)),
     });
 }

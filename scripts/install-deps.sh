@@ -6,18 +6,22 @@ set -euo pipefail
 build_pkgs=(cmake ninja-build g++ pkg-config ccache git
   qt6-base-dev qt6-declarative-dev qt6-httpserver-dev qcoro-qt6-dev qtkeychain-qt6-dev libsecret-1-0
   qml6-module-qtquick qml6-module-qtquick-controls qml6-module-qtquick-templates qml6-module-qtquick-window
-  qml6-module-qtquick-layouts qml6-module-qtqml-workerscript qml6-module-qttest
+  qml6-module-qtquick-layouts qml6-module-qtqml-workerscript qml6-module-qttest libqt6svg6
   libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev gstreamer1.0-plugins-base gstreamer1.0-plugins-good
   gstreamer1.0-plugins-bad gstreamer1.0-plugins-ugly gstreamer1.0-libav gstreamer1.0-tools
   libsqlite3-dev libbenchmark-dev libcpp-httplib-dev)
-test_pkgs=(icecast2 dbus xvfb xauth gnome-keyring libsecret-tools curl playerctl)
+test_pkgs=(icecast2 dbus xvfb xauth gnome-keyring libsecret-tools curl playerctl desktop-file-utils appstream
+  at-spi2-core python3-pyatspi)
 # libFuzzer and the sanitizer runtimes of Debian 12's clang.
 fuzz_pkgs=(clang libclang-rt-14-dev)
+# What cpack's Debian generator runs: dpkg-shlibdeps finds the libraries' packages.
+package_pkgs=(dpkg-dev file desktop-file-utils appstream)
 
 want=("${build_pkgs[@]}")
 case "${1:-}" in
   --with-test-tools|--all) want+=("${test_pkgs[@]}") ;;
   --fuzz) want+=("${fuzz_pkgs[@]}") ;;
+  --package) want+=("${package_pkgs[@]}") ;;
 esac
 
 missing=()

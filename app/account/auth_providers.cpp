@@ -8,11 +8,8 @@
 namespace wavelorn {
 
 const Provider<OidcSettings> oidcSettingsProvider{
-    QStringLiteral("oidcSettings"), [](Ref &) {
-        QString baseUrl = QStringLiteral(WAVELORN_OIDC_URL);
-        while (baseUrl.endsWith(QLatin1Char('/')))
-            baseUrl.chop(1);
-        return OidcSettings{baseUrl, QStringLiteral(WAVELORN_OIDC_CLIENT_ID),
+    QStringLiteral("oidcSettings"), [](Ref &ref) {
+        return OidcSettings{ref.watch(identityBaseUrlProvider), QStringLiteral(WAVELORN_OIDC_CLIENT_ID),
                             {QStringLiteral("openid"), QStringLiteral("profile"), QStringLiteral("email"),
                              QStringLiteral("offline_access")}};
     }};

@@ -13,7 +13,7 @@ QList<DrawerEntry> drawerEntries(const QStringList &drawerIds, bool podcastsFlag
         if (id == QLatin1String("radio"))
             entries.append({id, QStringLiteral("radio"), QCoreApplication::translate("AppDrawer", "Radio"), QString()});
         else if (id == QLatin1String("podcasts") && podcastsFlag)
-            entries.append({id, QStringLiteral("podcasts"), QCoreApplication::translate("AppDrawer", "Podcasts"),
+            entries.append({id, QStringLiteral("podcast"), QCoreApplication::translate("AppDrawer", "Podcasts"),
                             QStringLiteral("/podcasts")});
         else if (id == QLatin1String("settings"))
             entries.append({id, QStringLiteral("settings"), QCoreApplication::translate("AppDrawer", "Settings"),

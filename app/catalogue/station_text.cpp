@@ -68,4 +68,23 @@ QString StationText::errorLine(const QString &error)
     return tr("Error: %1").arg(error);
 }
 
+QString StationText::rowName(const RadioStation &station, const QString &subtitle)
+{
+    QStringList parts{station.name};
+    if (!subtitle.isEmpty())
+        parts << subtitle;
+    if (station.isOwn())
+        parts << tr("Your station");
+    return parts.join(QStringLiteral(", "));
+}
+
+QString StationText::countRowName(const QString &name, const QString &subtitle, int stationCount)
+{
+    QStringList parts{name};
+    if (!subtitle.isEmpty())
+        parts << subtitle;
+    parts << (stationCount == 1 ? tr("1 station") : tr("%1 stations").arg(stationCount));
+    return parts.join(QStringLiteral(", "));
+}
+
 } // namespace wavelorn

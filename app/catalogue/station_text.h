@@ -47,6 +47,12 @@ public:
     Q_INVOKABLE static bool nearEnd(double position, double viewHeight, double contentHeight);
     // "Error: {error}"
     Q_INVOKABLE static QString errorLine(const QString &error);
+
+    // What screen readers say for a station row: "{name}, {subtitle}", and that it is the
+    // listener's own.
+    Q_INVOKABLE static QString rowName(const wavelorn::RadioStation &station, const QString &subtitle);
+    // A row of places or names with its station count: "{name}, {subtitle}, 12 stations".
+    Q_INVOKABLE static QString countRowName(const QString &name, const QString &subtitle, int stationCount);
 };
 
 } // namespace wavelorn

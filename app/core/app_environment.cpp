@@ -7,4 +7,9 @@ QString defaultServiceBaseUrl()
     return QStringLiteral(WAVELORN_SERVICE_URL);
 }
 
+QString defaultIdentityBaseUrl()
+{
+    return QStringLiteral(WAVELORN_OIDC_URL);
+}
+
 } // namespace wavelorn

@@ -17,4 +17,7 @@ QString serviceBaseUrlFrom(QString url)
 const Provider<QString> serviceBaseUrlProvider{QStringLiteral("serviceBaseUrl"),
                                                [](Ref &) { return serviceBaseUrlFrom(defaultServiceBaseUrl()); }};
 
+const Provider<QString> identityBaseUrlProvider{QStringLiteral("identityBaseUrl"),
+                                                [](Ref &) { return serviceBaseUrlFrom(defaultIdentityBaseUrl()); }};
+
 } // namespace wavelorn

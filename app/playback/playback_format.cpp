@@ -1,14 +1,21 @@
 #include "playback/playback_format.h"
 
+#include "playback/player_bridge.h"
+
 namespace wavelorn {
 
 QString PlaybackFormat::volumeIcon(double volume)
 {
     if (volume <= 0)
-        return QStringLiteral("audio-volume-muted");
+        return QStringLiteral("volume-off");
     if (volume < 0.5)
-        return QStringLiteral("audio-volume-low");
-    return QStringLiteral("audio-volume-high");
+        return QStringLiteral("volume-down");
+    return QStringLiteral("volume-up");
+}
+
+QString PlaybackFormat::muteName(double volume)
+{
+    return volume <= 0 ? tr("Unmute") : tr("Mute");
 }
 
 QString PlaybackFormat::speedLabel(double speed)
@@ -26,9 +33,43 @@ QString PlaybackFormat::skipTooltip(int seconds, bool forward)
     return (forward ? tr("Forward") : tr("Back")) + QLatin1Char(' ') + QString::number(seconds) + QLatin1Char('s');
 }
 
-bool PlaybackFormat::hasStockSkipIcon(int seconds)
+QString PlaybackFormat::skipIcon(int seconds, bool forward)
 {
-    return seconds == 5 || seconds == 10 || seconds == 30;
+    const QString base = forward ? QStringLiteral("forward") : QStringLiteral("replay");
+    return seconds == 30 ? base + QStringLiteral("-30") : base;
+}
+
+QString PlaybackFormat::skipText(int seconds)
+{
+    return seconds == 30 ? QString() : QString::number(seconds);
+}
+
+QString PlaybackFormat::speedName(double speed)
+{
+    return tr("%1 times").arg(QString::number(speed, 'g', 4));
+}
+
+QString PlaybackFormat::speedControlName(double speed)
+{
+    return tr("Playback speed, %1").arg(speedName(speed));
+}
+
+QString PlaybackFormat::playControlName(int playControl, const QString &stationName)
+{
+    switch (PlayerBridge::PlayControl(playControl)) {
+    case PlayerBridge::PlayControl::Stop:
+        return tr("Stop %1").arg(stationName);
+    case PlayerBridge::PlayControl::Loading:
+        return tr("Loading %1").arg(stationName);
+    case PlayerBridge::PlayControl::Play:
+        break;
+    }
+    return tr("Play %1").arg(stationName);
+}
+
+QString PlaybackFormat::openNowPlayingName(const QString &stationName)
+{
+    return tr("Now Playing: %1").arg(stationName);
 }
 
 QString PlaybackFormat::stationSubtitle(const RadioStation &station, const QString &streamTitle)

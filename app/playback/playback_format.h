@@ -16,15 +16,26 @@ class PlaybackFormat : public QObject
 public:
     using QObject::QObject;
 
-    // "audio-volume-muted" at 0, "audio-volume-low" below 0.5, else "audio-volume-high".
+    // "volume-off" at 0, "volume-down" below 0.5, else "volume-up".
     Q_INVOKABLE static QString volumeIcon(double volume);
+    // What the mute button does now: "Mute", or "Unmute" at 0.
+    Q_INVOKABLE static QString muteName(double volume);
     // 1 → "1×", 1.25 → "1.25×".
     Q_INVOKABLE static QString speedLabel(double speed);
     Q_INVOKABLE static QList<double> speeds();
     // "Back 30s", "Forward 10s".
     Q_INVOKABLE static QString skipTooltip(int seconds, bool forward);
-    // The stock symbols exist for 5, 10 and 30 s only.
-    Q_INVOKABLE static bool hasStockSkipIcon(int seconds);
+    // The skip icons draw "30" in them; other jumps take a plain arrow and their number beside.
+    Q_INVOKABLE static QString skipIcon(int seconds, bool forward);
+    Q_INVOKABLE static QString skipText(int seconds);
+    // The speed menu's entries as screen readers say them: "1.25 times"; the button that opens
+    // it: "Playback speed, 1.25 times".
+    Q_INVOKABLE static QString speedName(double speed);
+    Q_INVOKABLE static QString speedControlName(double speed);
+    // A station's play control by what it does: "Play {name}", "Stop {name}", "Loading {name}".
+    Q_INVOKABLE static QString playControlName(int playControl, const QString &stationName);
+    // The player bar's way to the full-screen view: "Now Playing: {name}".
+    Q_INVOKABLE static QString openNowPlayingName(const QString &stationName);
     // The player bar's second line for a station: the stream title, else the country.
     Q_INVOKABLE static QString stationSubtitle(const wavelorn::RadioStation &station, const QString &streamTitle);
     // "{codec} · {bitrate} kbps", each part only when known; "" when neither is.

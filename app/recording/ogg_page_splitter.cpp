@@ -51,8 +51,10 @@ QList<OggPageSplitter::Page> OggPageSplitter::add(QByteArrayView chunk)
             m_input = m_input.mid(i);
             return pages;
         }
-        Page page{m_input.mid(i, length), false};
+        Page page{m_input.mid(i, length), false, false, {}};
         page.startsNewChain = notePage(page.bytes);
+        page.headersComplete = m_headersComplete;
+        page.headers = headerBytes();
         pages.append(std::move(page));
         p = i + length;
     }

@@ -22,6 +22,11 @@ public:
         QByteArray bytes;
         // The first page of a chain that follows another one.
         bool startsNewChain = false;
+        // The splitter's header state right after this page: a chunk may hold the end of one
+        // chain and the headers of the next, so the state after the whole chunk is not the
+        // state at each of its pages.
+        bool headersComplete = false;
+        QByteArray headers;
     };
 
     // The complete pages the chunk finishes, in stream order.

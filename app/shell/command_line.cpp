@@ -26,7 +26,11 @@ CommandLine parseCommandLine(const QStringList &arguments)
                                      QStringLiteral("Base URL of the Wavelorn service (default %1).")
                                          .arg(defaultServiceBaseUrl()),
                                      QStringLiteral("url"), defaultServiceBaseUrl());
-    parser.addOptions({help, version, service});
+    const QCommandLineOption identity(QStringLiteral("identity"),
+                                      QStringLiteral("Base URL of the sign-in provider (default %1).")
+                                          .arg(defaultIdentityBaseUrl()),
+                                      QStringLiteral("url"), defaultIdentityBaseUrl());
+    parser.addOptions({help, version, service, identity});
 
     CommandLine result;
     // Qt's own options (-platform, -style...) pass through to the application object.
@@ -44,15 +48,19 @@ CommandLine parseCommandLine(const QStringList &arguments)
         result.output = versionLine() + QLatin1Char('\n');
         return result;
     }
-    const QUrl url(parser.value(service), QUrl::StrictMode);
-    if (!url.isValid() || (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https"))
-        || url.host().isEmpty()) {
-        result.output = QStringLiteral("wavelorn: --service needs an http or https URL, got \"%1\"\n")
-                            .arg(parser.value(service));
-        result.exitCode = 2;
-        return result;
+    for (const QCommandLineOption *option : {&service, &identity}) {
+        const QString value = parser.value(*option);
+        const QUrl url(value, QUrl::StrictMode);
+        if (!url.isValid() || (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https"))
+            || url.host().isEmpty()) {
+            result.output = QStringLiteral("wavelorn: --%1 needs an http or https URL, got \"%2\"\n")
+                                .arg(option->names().constFirst(), value);
+            result.exitCode = 2;
+            return result;
+        }
     }
     result.serviceBaseUrl = parser.value(service);
+    result.identityBaseUrl = parser.value(identity);
     return result;
 }
 

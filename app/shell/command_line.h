@@ -10,6 +10,7 @@ namespace wavelorn {
 struct CommandLine
 {
     QString serviceBaseUrl;
+    QString identityBaseUrl;
     // Set when the program should print this and exit without starting the app.
     std::optional<QString> output;
     int exitCode = 0;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/app_identity.h"
+
 #include <QDBusAbstractAdaptor>
 #include <QDBusObjectPath>
 #include <QStringList>
@@ -28,7 +30,7 @@ public:
     bool canRaise() const { return true; }
     bool hasTrackList() const { return false; }
     QString identity() const { return QStringLiteral("Wavelorn"); }
-    QString desktopEntry() const { return QStringLiteral("wavelorn"); }
+    QString desktopEntry() const { return QString::fromLatin1(appId); }
     QStringList supportedUriSchemes() const { return {QStringLiteral("http"), QStringLiteral("https")}; }
     QStringList supportedMimeTypes() const;
 

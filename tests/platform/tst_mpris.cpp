@@ -65,6 +65,7 @@ private Q_SLOTS:
         QDBusInterface root(QString::fromLatin1(MprisMediaSession::busName), QString::fromLatin1(MprisMediaSession::objectPath),
                             QStringLiteral("org.mpris.MediaPlayer2"), QDBusConnection::sessionBus());
         QCOMPARE(root.property("Identity").toString(), QStringLiteral("Wavelorn"));
+        QCOMPARE(root.property("DesktopEntry").toString(), QStringLiteral("app.wavelorn.Wavelorn")); // the .desktop file
         // A second instance does not take the name over.
         QVERIFY(!MprisMediaSession::create());
     }

@@ -69,6 +69,7 @@ struct Split
 {
     QList<QByteArray> pages;
     QList<int> chainStarts;
+    QList<QByteArray> headersAt; // as each page left the splitter
     QByteArray headers;
 };
 
@@ -84,6 +85,7 @@ Split feed(const QByteArray &stream, const QList<int> &chunkSizes)
             if (p.startsNewChain)
                 out.chainStarts << int(out.pages.size());
             out.pages << p.bytes;
+            out.headersAt << p.headers;
         }
         at += size;
     }
@@ -122,6 +124,10 @@ private Q_SLOTS:
         // The second chain's headers replaced the first's.
         QCOMPARE(split.headers, second.left(split.headers.size()));
         QCOMPARE(OggChainTags::fromHeaderPages(split.headers).displayTitle(), QStringLiteral("Two"));
+        // Each page carries the headers of its own chain, even when one chunk holds both chains.
+        QCOMPARE(OggChainTags::fromHeaderPages(split.headersAt.at(3)).title, QStringLiteral("One"));
+        QVERIFY(split.headersAt.at(4).isEmpty()); // the new chain's headers are not complete yet
+        QCOMPARE(OggChainTags::fromHeaderPages(split.headersAt.at(7)).title, QStringLiteral("Two"));
     }
 
     void headersAreTheFirstPagesUpToTheFirstPositiveGranule()
@@ -208,8 +214,8 @@ private Q_SLOTS:
             for (const OggPageSplitter::Page &p : splitter.add(QByteArrayView(stream).sliced(at, size))) {
                 rebuilt += p.bytes;
                 pendingTitle = pendingTitle || p.startsNewChain;
-                if (pendingTitle && splitter.headersComplete()) {
-                    titles << OggChainTags::fromHeaderPages(splitter.headerBytes()).displayTitle();
+                if (pendingTitle && p.headersComplete) {
+                    titles << OggChainTags::fromHeaderPages(p.headers).displayTitle();
                     pendingTitle = false;
                 }
             }

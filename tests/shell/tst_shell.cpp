@@ -146,6 +146,9 @@ private Q_SLOTS:
         QTest::newRow("help") << QStringList{QStringLiteral("--help")} << QString() << QStringLiteral("Usage:") << 0;
         QTest::newRow("not a web address") << QStringList{QStringLiteral("--service"), QStringLiteral("file:///etc")}
                                            << QString() << QStringLiteral("wavelorn: --service needs") << 2;
+        QTest::newRow("identity not a web address")
+            << QStringList{QStringLiteral("--identity"), QStringLiteral("javascript:x")} << QString()
+            << QStringLiteral("wavelorn: --identity needs") << 2;
         QTest::newRow("unknown option") << QStringList{QStringLiteral("--frobnicate")} << QString()
                                         << QStringLiteral("Unknown option") << 2;
     }

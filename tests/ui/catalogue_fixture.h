@@ -12,6 +12,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QQmlProperty>
 #include <QSignalSpy>
 
 namespace wavelorn::testing {
@@ -132,6 +133,15 @@ inline QString textOf(UiFixture &f, const char *name)
     const QString n = QString::fromLatin1(name);
     const QQuickItem *item = shownItems(f, n).value(0, firstItem(f, n));
     return item ? item->property("text").toString() : QString();
+}
+
+// The app icon a button shows ("star" for qrc:/Wavelorn/App/icons/star.svg), "" for none.
+inline QString iconNameOf(UiFixture &f, const char *name)
+{
+    const QString n = QString::fromLatin1(name);
+    QQuickItem *item = shownItems(f, n).value(0, firstItem(f, n));
+    const QUrl source = item ? QQmlProperty::read(item, QStringLiteral("icon.source")).toUrl() : QUrl();
+    return source.fileName().chopped(source.fileName().endsWith(QLatin1String(".svg")) ? 4 : 0);
 }
 
 inline bool clickShown(UiFixture &f, const QString &name, int index = 0)

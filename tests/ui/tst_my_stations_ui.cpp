@@ -308,13 +308,17 @@ private Q_SLOTS:
         QVERIFY(!shown(f, "nowPlayingStar")); // signed out
         signIn(f);
         QTRY_VERIFY(shown(f, "nowPlayingStar"));
-        QCOMPARE(textOf(f, "nowPlayingStar"), QStringLiteral("☆"));
+        const QString add = QStringLiteral("Add to My Stations"), remove = QStringLiteral("Remove from My Stations");
+        QCOMPARE(textOf(f, "nowPlayingStar"), add);
+        QCOMPARE(iconNameOf(f, "nowPlayingStar"), QStringLiteral("star"));
         QVERIFY(clickShown(f, QStringLiteral("nowPlayingStar")));
-        QTRY_COMPARE(textOf(f, "nowPlayingStar"), QStringLiteral("★"));
+        QTRY_COMPARE(textOf(f, "nowPlayingStar"), remove);
+        QCOMPARE(iconNameOf(f, "nowPlayingStar"), QStringLiteral("star-filled"));
         QCOMPARE(service.list.size(), 1);
         QCOMPARE(service.list.at(0).toObject().value(QLatin1String("stationuuid")).toString(), QStringLiteral("s1"));
         QVERIFY(clickShown(f, QStringLiteral("nowPlayingStar")));
-        QTRY_COMPARE(textOf(f, "nowPlayingStar"), QStringLiteral("☆"));
+        QTRY_COMPARE(textOf(f, "nowPlayingStar"), add);
+        QCOMPARE(iconNameOf(f, "nowPlayingStar"), QStringLiteral("star"));
         QVERIFY(service.list.isEmpty());
     }
 

@@ -40,9 +40,9 @@ private Q_SLOTS:
     {
         QTest::addColumn<double>("volume");
         QTest::addColumn<QString>("icon");
-        QTest::newRow("0") << 0.0 << QStringLiteral("audio-volume-muted");
-        QTest::newRow("0.49") << 0.49 << QStringLiteral("audio-volume-low");
-        QTest::newRow("0.5") << 0.5 << QStringLiteral("audio-volume-high");
+        QTest::newRow("0") << 0.0 << QStringLiteral("volume-off");
+        QTest::newRow("0.49") << 0.49 << QStringLiteral("volume-down");
+        QTest::newRow("0.5") << 0.5 << QStringLiteral("volume-up");
     }
     void formats()
     {

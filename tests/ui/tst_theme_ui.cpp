@@ -1,10 +1,13 @@
 #include "account/account_providers.h"
 #include "shell/neu_theme.h"
+#include "theme/app_icons.h"
 #include "ui_fixture.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QImageReader>
 #include <QQuickItemGrabResult>
+#include <QRegularExpression>
 #include <QTest>
 
 using namespace wavelorn;
@@ -32,9 +35,9 @@ Rectangle {
             Layout.fillWidth: true
             RowLayout {
                 anchors.fill: parent
-                ToolButton { objectName: "menuButton"; text: "\u2630" }
+                ToolButton { objectName: "menuButton"; icon.source: AppIcons.source("menu"); text: "Menu"; display: AbstractButton.IconOnly }
                 Label { objectName: "appBarTitle"; text: "Wavelorn"; font.pixelSize: Neu.theme.appBarTitleSize; font.weight: Neu.theme.appBarTitleWeight; Layout.fillWidth: true }
-                ToolButton { text: "\u2315" }
+                ToolButton { icon.source: AppIcons.source("search"); text: "Search"; display: AbstractButton.IconOnly }
             }
         }
         TabBar {
@@ -50,7 +53,7 @@ Rectangle {
             Label { objectName: "heading"; text: "Heading"; font.pixelSize: 24; font.weight: Neu.headlineWeight }
             RowLayout {
                 spacing: 10
-                Button { objectName: "filledButton"; text: "Play" }
+                Button { objectName: "filledButton"; icon.source: AppIcons.source("play"); text: "Play" }
                 OutlinedButton { objectName: "outlinedButton"; text: "Details" }
                 Button { objectName: "textButton"; text: "Cancel"; flat: true }
             }
@@ -74,8 +77,9 @@ Rectangle {
                 TextField { objectName: "accentField"; placeholderText: "On accent"; width: parent.width }
             }
             RowLayout {
-                RoundButton { objectName: "fab"; text: "+" }
+                RoundButton { objectName: "fab"; icon.source: AppIcons.source("add"); text: "Add"; display: AbstractButton.IconOnly }
                 BusyIndicator { running: true }
+                ToolButton { objectName: "paperIconButton"; icon.source: AppIcons.source("stop"); icon.width: 32; icon.height: 32; text: "Stop"; display: AbstractButton.IconOnly }
             }
         }
         Item { Layout.fillHeight: true }
@@ -97,6 +101,29 @@ QColor borderColorOf(QQuickItem *rectangle)
 QColor colorOf(QQuickItem *item)
 {
     return item ? item->property("color").value<QColor>() : QColor();
+}
+
+// The colour drawn at the centre of an item.
+QColor centreColour(QmlHarness &ui, const QString &objectName)
+{
+    QQuickItem *item = ui.item(objectName);
+    if (!item)
+        return {};
+    const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+    return ui.window().grabWindow().pixelColor(centre.toPoint());
+}
+
+bool near(const QColor &a, const QColor &b)
+{
+    return std::abs(a.red() - b.red()) <= 8 && std::abs(a.green() - b.green()) <= 8 && std::abs(a.blue() - b.blue()) <= 8;
+}
+
+// An icon as the style draws it: rendered from its drawing at that size.
+QImage renderIcon(const QString &file, int px)
+{
+    QImageReader reader(file);
+    reader.setScaledSize(QSize(px, px));
+    return reader.read().convertToFormat(QImage::Format_ARGB32);
 }
 
 } // namespace
@@ -171,8 +198,79 @@ private Q_SLOTS:
         QCOMPARE(colorOf(backgroundOf(f.ui->item(QStringLiteral("outlinedButton")))), dark.paper);
         // Accent-filled elements keep the accent.
         QCOMPARE(colorOf(backgroundOf(f.ui->item(QStringLiteral("filledButton")))), neu->accent());
+        // Icons take the ink of the surface they stand on, not the colour they are drawn in.
+        QVERIFY2(near(centreColour(*f.ui, QStringLiteral("paperIconButton")), dark.ink),
+                 qPrintable(centreColour(*f.ui, QStringLiteral("paperIconButton")).name()));
+        QVERIFY2(near(centreColour(*f.ui, QStringLiteral("menuButton")), neu->onAccent()),
+                 qPrintable(centreColour(*f.ui, QStringLiteral("menuButton")).name()));
 
         saveShot(*f.ui, QStringLiteral("theme_dark.png"));
+    }
+
+    // Each drawing: a 24-unit square in black only (the style tints it), that renders at 1x and
+    // 2x without an icon theme or a font, covering part of its square.
+    void everyIconIsOneColourOnTheGridAndRenders_data()
+    {
+        QTest::addColumn<QString>("name");
+        for (const QString &name : AppIcons::names())
+            QTest::newRow(qPrintable(name)) << name;
+    }
+    void everyIconIsOneColourOnTheGridAndRenders()
+    {
+        QFETCH(QString, name);
+        const QUrl url = AppIcons::source(name);
+        QCOMPARE(url.scheme(), QStringLiteral("qrc"));
+        const QString file = QLatin1Char(':') + url.path();
+        QFile svg(file);
+        QVERIFY2(svg.open(QIODevice::ReadOnly), qPrintable(file));
+        const QString text = QString::fromUtf8(svg.readAll());
+        QVERIFY(text.contains(QLatin1String("viewBox=\"0 0 24 24\"")));
+        static const QRegularExpression paint(QStringLiteral("(fill|stroke)=\"([^\"]*)\""));
+        for (const auto &match : paint.globalMatch(text))
+            QVERIFY2(match.captured(2) == QLatin1String("none") || match.captured(2) == QLatin1String("#000000"),
+                     qPrintable(match.captured(0)));
+
+        for (const int px : {24, 48}) {
+            const QImage image = renderIcon(file, px);
+            QCOMPARE(image.size(), QSize(px, px));
+            int inked = 0;
+            for (int y = 0; y < px; ++y) {
+                for (int x = 0; x < px; ++x) {
+                    const QRgb p = image.pixel(x, y);
+                    if (qAlpha(p) == 0)
+                        continue;
+                    QVERIFY2(qRed(p) == 0 && qGreen(p) == 0 && qBlue(p) == 0, qPrintable(QString::number(p, 16)));
+                    inked += qAlpha(p) > 127;
+                }
+            }
+            const double cover = double(inked) / (px * px);
+            QVERIFY2(cover > 0.04 && cover < 0.7, qPrintable(QString::number(cover)));
+        }
+    }
+
+    void theResourcesHoldTheNamedIconsAndTheAppMark()
+    {
+        QStringList files = QDir(QStringLiteral(":/Wavelorn/App/icons")).entryList({QStringLiteral("*.svg")}, QDir::Files);
+        for (QString &file : files)
+            file.chop(4);
+        QStringList names = AppIcons::names();
+        files.sort();
+        names.sort();
+        QCOMPARE(files, names);
+        QVERIFY(AppIcons::source(QStringLiteral("no-such-icon")).isEmpty());
+
+        // The mark is in colour and fills its square at every size.
+        for (const int px : {16, 48, 512}) {
+            const QImage mark = renderIcon(QLatin1Char(':') + AppIcons::appMark().path(), px);
+            QCOMPARE(mark.size(), QSize(px, px));
+            QSet<QRgb> colours;
+            for (int y = 0; y < px; y += std::max(1, px / 32))
+                for (int x = 0; x < px; x += std::max(1, px / 32))
+                    if (qAlpha(mark.pixel(x, y)) == 255)
+                        colours.insert(mark.pixel(x, y) & 0xF0F0F0);
+            QVERIFY2(colours.size() >= 3, qPrintable(QString::number(colours.size())));
+            QCOMPARE(qAlpha(mark.pixel(px / 2, px / 2)), 255);
+        }
     }
 };
 

@@ -4,6 +4,7 @@ import QtQuick.Layouts
 import Wavelorn.App
 
 // The side drawer of the main screens; section marks the entry of the screen that shows it.
+// It opens with the focus on its first entry; the arrow keys move between the entries.
 Drawer {
     id: drawer
     objectName: "appDrawer"
@@ -11,56 +12,74 @@ Drawer {
 
     width: Math.min(300, parent ? parent.width * 0.8 : 300)
     height: parent ? parent.height : 600
+    accessibleName: qsTr("Menu")
 
     DrawerModel { id: drawerModel }
+
+    component Entry: ItemDelegate {
+        Layout.fillWidth: true
+        Keys.onDownPressed: nextItemInFocusChain(true).forceActiveFocus(Qt.TabFocusReason)
+        Keys.onUpPressed: nextItemInFocusChain(false).forceActiveFocus(Qt.TabFocusReason)
+    }
 
     ColumnLayout {
         anchors.fill: parent
         spacing: 0
 
-        ColumnLayout {
+        RowLayout {
             Layout.fillWidth: true
             Layout.margins: 16
-            Label { text: qsTr("Wavelorn"); font.pixelSize: 24; font.weight: Font.Bold }
-            Label {
-                objectName: "drawerUsername"
+            spacing: 12
+            Image {
+                source: AppIcons.appMark()
+                sourceSize: Qt.size(40, 40)
+                Accessible.ignored: true
+            }
+            ColumnLayout {
                 Layout.fillWidth: true
-                visible: Account.authenticated && text.length > 0
-                text: Account.username
-                elide: Text.ElideRight
+                spacing: 0
+                Label { text: qsTr("Wavelorn"); font.pixelSize: 24; font.weight: Font.Bold }
+                Label {
+                    objectName: "drawerUsername"
+                    Layout.fillWidth: true
+                    visible: Account.authenticated && text.length > 0
+                    text: Account.username
+                    elide: Text.ElideRight
+                }
             }
         }
 
         Repeater {
             model: drawerModel.entries
-            ItemDelegate {
+            Entry {
                 objectName: "drawerEntry_" + modelData.id
-                Layout.fillWidth: true
+                focus: index === 0
+                icon.source: AppIcons.source(modelData.icon)
                 text: modelData.label
                 highlighted: modelData.id === drawer.section
                 onClicked: drawer.activate(modelData)
             }
         }
 
-        ItemDelegate {
+        Entry {
             objectName: "drawerAdmin"
-            Layout.fillWidth: true
             visible: drawerModel.showAdmin
+            icon.source: AppIcons.source("shield")
             text: qsTr("Admin")
             highlighted: drawer.section === "admin"
             onClicked: { drawer.close(); if (drawer.section !== "admin") Router.openRoute("/admin") }
         }
-        ItemDelegate {
+        Entry {
             objectName: "drawerLogin"
-            Layout.fillWidth: true
             visible: !Account.authenticated
+            icon.source: AppIcons.source("login")
             text: qsTr("Login")
             onClicked: { drawer.close(); signIn.start() }
         }
-        ItemDelegate {
+        Entry {
             objectName: "drawerLogout"
-            Layout.fillWidth: true
             visible: Account.authenticated
+            icon.source: AppIcons.source("logout")
             text: qsTr("Logout")
             onClicked: logoutDialog.open()
         }
@@ -86,10 +105,11 @@ Drawer {
         anchors.centerIn: parent
         modal: true
         title: qsTr("Logout")
+        defaultButton: logoutConfirm
         Label { text: qsTr("Are you sure you want to log out?") }
         footer: DialogButtonBox {
             Button { objectName: "logoutCancel"; text: qsTr("Cancel"); DialogButtonBox.buttonRole: DialogButtonBox.RejectRole }
-            Button { objectName: "logoutConfirm"; text: qsTr("Logout"); DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole }
+            Button { id: logoutConfirm; objectName: "logoutConfirm"; text: qsTr("Logout"); DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole }
         }
         onAccepted: { drawer.close(); Account.logout() }
     }

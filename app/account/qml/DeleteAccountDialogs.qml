@@ -13,17 +13,22 @@ Item {
         objectName: "deleteAccountDialog"
         parent: Overlay.overlay
         anchors.centerIn: parent
-        width: Math.min(420, parent.width - 32)
+        // The text's width from the window's, not from the dialog's own: wrapped text sized by
+        // the dialog makes its height depend on itself.
+        readonly property real boxWidth: Math.min(420, parent.width - 32)
+        width: boxWidth
         modal: true
         title: qsTr("Delete account?")
+        defaultButton: deleteAccountConfirm
         Label {
-            width: parent.width
+            width: confirm.boxWidth - confirm.leftPadding - confirm.rightPadding
             wrapMode: Text.Wrap
             text: qsTr("This permanently deletes your account: saved stations, podcast subscriptions, recordings (including the audio files), and your sign-in identity. This cannot be undone.")
         }
         footer: DialogButtonBox {
             Button { objectName: "deleteAccountCancel"; text: qsTr("Cancel"); DialogButtonBox.buttonRole: DialogButtonBox.RejectRole }
             Button {
+                id: deleteAccountConfirm
                 objectName: "deleteAccountConfirm"
                 text: qsTr("Delete forever")
                 palette.buttonText: Neu.error
@@ -40,7 +45,7 @@ Item {
         anchors.centerIn: parent
         modal: true
         closePolicy: Popup.NoAutoClose
-        BusyIndicator { running: progress.visible }
+        BusyIndicator { running: progress.visible; Accessible.name: qsTr("Deleting your account") }
     }
 
     Connections {

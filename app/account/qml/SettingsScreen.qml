@@ -12,7 +12,7 @@ Page {
     header: ToolBar {
         RowLayout {
             anchors.fill: parent
-            ToolButton { objectName: "settingsBack"; text: "‹"; onClicked: Router.back() }
+            BackButton { objectName: "settingsBack" }
             Label { text: page.title; font.pixelSize: 20; font.weight: Font.ExtraBold; Layout.fillWidth: true }
         }
     }
@@ -29,10 +29,12 @@ Page {
                 Layout.leftMargin: 16
                 spacing: 0
                 Repeater {
-                    model: [qsTr("System"), qsTr("Light"), qsTr("Dark")]
+                    model: [{label: qsTr("System"), icon: "theme-system"}, {label: qsTr("Light"), icon: "theme-light"},
+                            {label: qsTr("Dark"), icon: "theme-dark"}]
                     Button {
                         objectName: "themeMode_" + index
-                        text: ["◐ ", "☀ ", "☾ "][index] + modelData
+                        icon.source: AppIcons.source(modelData.icon)
+                        text: modelData.label
                         checkable: true
                         checked: Account.themeMode === index
                         highlighted: checked

@@ -39,14 +39,16 @@ Item {
             Layout.margins: 8
             visible: source.model.showsFilter
             placeholderText: qsTr("Filter")
+            Accessible.name: qsTr("Filter")
             leftPadding: 32
             rightPadding: clearFilter.visible ? 40 : 12
             onTextChanged: source.model.filterText = text
-            Label {
+            AppIcon {
                 anchors.left: parent.left
-                anchors.leftMargin: 10
+                anchors.leftMargin: 8
                 anchors.verticalCenter: parent.verticalCenter
-                text: "🔍"
+                name: "search"
+                size: 18
             }
             ToolButton {
                 id: clearFilter
@@ -54,10 +56,12 @@ Item {
                 anchors.right: parent.right
                 anchors.verticalCenter: parent.verticalCenter
                 visible: filter.text.length > 0
-                icon.name: "edit-clear"
-                text: "✕"
-                display: AbstractButton.TextOnly
-                ToolTip.text: qsTr("Clear")
+                icon.source: AppIcons.source("close")
+                icon.width: 18
+                icon.height: 18
+                text: qsTr("Clear")
+                display: AbstractButton.IconOnly
+                ToolTip.text: text
                 ToolTip.visible: hovered
                 onClicked: filter.clear()
             }
@@ -74,6 +78,7 @@ Item {
             delegate: ItemDelegate {
                 objectName: "namedCountRow"
                 width: list.width
+                Accessible.name: StationText.countRowName(model.name, "", model.stationcount)
                 onClicked: {
                     const target = source.targetAt(index)
                     if (target.page)
@@ -85,11 +90,13 @@ Item {
                         Layout.fillWidth: true
                         text: model.name
                         elide: Text.ElideRight
+                        Accessible.ignored: true
                     }
                     Label {
                         objectName: "namedCountCount"
                         text: model.stationcount
                         opacity: 0.7
+                        Accessible.ignored: true
                     }
                 }
             }

@@ -26,11 +26,14 @@ ColumnLayout {
         Layout.fillWidth: true
         leftPadding: 12 + root.indent
         onClicked: root.level.toggle(root.key)
+        Accessible.name: StationText.countRowName(root.name, root.subtitle, root.stationcount)
+        Accessible.description: root.expanded ? qsTr("Expanded") : qsTr("Collapsed")
         contentItem: RowLayout {
             spacing: 8
-            Label {
+            AppIcon {
                 objectName: "placeChildArrow"
-                text: root.expanded ? "▾" : "▸"
+                name: root.expanded ? "chevron-down" : "chevron-right"
+                size: 20
             }
             ColumnLayout {
                 Layout.fillWidth: true
@@ -40,6 +43,7 @@ ColumnLayout {
                     Layout.fillWidth: true
                     text: root.name
                     elide: Text.ElideRight
+                    Accessible.ignored: true
                 }
                 Label {
                     objectName: "placeChildType"
@@ -48,12 +52,14 @@ ColumnLayout {
                     text: root.subtitle
                     font.pixelSize: 12
                     opacity: 0.7
+                    Accessible.ignored: true
                 }
             }
             Label {
                 objectName: "placeChildCount"
                 text: root.stationcount
                 opacity: 0.7
+                Accessible.ignored: true
             }
         }
     }

@@ -17,19 +17,22 @@ ColumnLayout {
         Layout.fillWidth: true
         leftPadding: 12 + root.indent
         onClicked: Router.push("StationCollectionScreen", root.level.allStations)
+        Accessible.name: StationText.countRowName(root.level.allStationsLabel, "", root.level.stationcount)
         contentItem: RowLayout {
             spacing: 8
-            Label { text: "♫" }
+            AppIcon { name: "music-note"; size: 20 }
             Label {
                 objectName: "placeAllStationsLabel"
                 Layout.fillWidth: true
                 text: root.level.allStationsLabel
                 elide: Text.ElideRight
                 font.weight: Font.DemiBold
+                Accessible.ignored: true
             }
             Label {
                 text: root.level.stationcount
                 opacity: 0.7
+                Accessible.ignored: true
             }
         }
     }
@@ -42,24 +45,28 @@ ColumnLayout {
         Layout.rightMargin: 8
         visible: root.level.showsFilter
         placeholderText: qsTr("Filter")
+        Accessible.name: qsTr("Filter")
         leftPadding: 32
         text: root.level.filterText
         onTextEdited: root.level.filterText = text
-        Label {
+        AppIcon {
             anchors.left: parent.left
-            anchors.leftMargin: 10
+            anchors.leftMargin: 8
             anchors.verticalCenter: parent.verticalCenter
-            text: "🔍"
+            name: "search"
+            size: 18
         }
         ToolButton {
             objectName: "placeFilterClear"
             anchors.right: parent.right
             anchors.verticalCenter: parent.verticalCenter
             visible: filter.text.length > 0
-            icon.name: "edit-clear"
-            text: "✕"
-            display: AbstractButton.TextOnly
-            ToolTip.text: qsTr("Clear")
+            icon.source: AppIcons.source("close")
+            icon.width: 18
+            icon.height: 18
+            text: qsTr("Clear")
+            display: AbstractButton.IconOnly
+            ToolTip.text: text
             ToolTip.visible: hovered
             onClicked: root.level.filterText = ""
         }

@@ -12,15 +12,7 @@ ToolBar {
     RowLayout {
         anchors.fill: parent
         spacing: 4
-        ToolButton {
-            objectName: "backButton"
-            icon.name: "go-previous"
-            text: "←"
-            display: AbstractButton.TextOnly
-            ToolTip.text: qsTr("Back")
-            ToolTip.visible: hovered
-            onClicked: Router.back()
-        }
+        BackButton { }
         PlaceTitle {
             Layout.fillWidth: true
             Layout.rightMargin: 12

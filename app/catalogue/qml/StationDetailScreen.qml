@@ -20,6 +20,7 @@ Page {
     signal scheduleRequested()
 
     objectName: "stationDetailScreen"
+    title: root.shown.name
 
     OwnStation {
         id: own
@@ -33,15 +34,7 @@ Page {
         RowLayout {
             anchors.fill: parent
             spacing: 4
-            ToolButton {
-                objectName: "backButton"
-                icon.name: "go-previous"
-                text: "←"
-                display: AbstractButton.TextOnly
-                ToolTip.text: qsTr("Back")
-                ToolTip.visible: hovered
-                onClicked: Router.back()
-            }
+            BackButton { }
             Label {
                 objectName: "stationDetailTitle"
                 Layout.fillWidth: true
@@ -54,11 +47,10 @@ Page {
             ToolButton {
                 objectName: "stationEdit"
                 visible: root.shown.isOwn
-                icon.name: "document-edit"
-                text: "✎"
-                display: AbstractButton.TextOnly
-                Accessible.name: qsTr("Edit")
-                ToolTip.text: qsTr("Edit")
+                icon.source: AppIcons.source("edit")
+                text: qsTr("Edit")
+                display: AbstractButton.IconOnly
+                ToolTip.text: text
                 ToolTip.visible: hovered
                 onClicked: Router.push("StationEditScreen", {station: root.shown})
             }
@@ -66,21 +58,20 @@ Page {
                 objectName: "stationDelete"
                 visible: root.shown.isOwn
                 enabled: !own.busy
-                icon.name: "edit-delete"
-                text: "🗑"
-                display: AbstractButton.TextOnly
-                Accessible.name: qsTr("Delete")
-                ToolTip.text: qsTr("Delete")
+                icon.source: AppIcons.source("delete")
+                text: qsTr("Delete")
+                display: AbstractButton.IconOnly
+                ToolTip.text: text
                 ToolTip.visible: hovered
                 onClicked: deleteDialog.open()
             }
             ToolButton {
                 objectName: "stationAdminEdit"
                 visible: root.isAdmin && !root.shown.isOwn
-                icon.name: "document-properties"
-                text: "⚙"
-                display: AbstractButton.TextOnly
-                ToolTip.text: qsTr("Edit as admin")
+                icon.source: AppIcons.source("settings")
+                text: qsTr("Edit as admin")
+                display: AbstractButton.IconOnly
+                ToolTip.text: text
                 ToolTip.visible: hovered
                 onClicked: root.adminEditRequested()
             }
@@ -94,8 +85,8 @@ Page {
         anchors.centerIn: parent
         width: Math.min(420, parent.width - 32)
         modal: true
-        focus: true
         title: qsTr("Delete Station")
+        defaultButton: deleteStationConfirm
         contentItem: Label {
             objectName: "deleteStationText"
             wrapMode: Text.Wrap
@@ -104,6 +95,7 @@ Page {
         footer: DialogButtonBox {
             Button { objectName: "deleteStationCancel"; text: qsTr("Cancel"); DialogButtonBox.buttonRole: DialogButtonBox.RejectRole }
             Button {
+                id: deleteStationConfirm
                 objectName: "deleteStationConfirm"
                 text: qsTr("Delete")
                 palette.buttonText: Neu.error

@@ -33,11 +33,11 @@ Rectangle {
         visible: root.showsImage
     }
 
-    Label {
+    AppIcon {
         objectName: "stationFaviconFallback"
         anchors.centerIn: parent
         visible: !root.showsImage
-        text: "♫"
-        font.pixelSize: Math.round(root.size * 0.6)
+        name: "radio"
+        size: Math.round(root.size * 0.6)
     }
 }

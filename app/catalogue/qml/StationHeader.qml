@@ -40,11 +40,15 @@ ColumnLayout {
                 font.pixelSize: 18
                 font.weight: Font.Bold
             }
-            Label {
-                objectName: "stationDetailOwn"
+            RowLayout {
                 visible: root.station.isOwn
-                text: "👤 " + qsTr("Your station")
-                font.pixelSize: 12
+                spacing: 4
+                AppIcon { name: "person"; size: 16 }
+                Label {
+                    objectName: "stationDetailOwn"
+                    text: qsTr("Your station")
+                    font.pixelSize: 12
+                }
             }
             Label {
                 objectName: "stationDetailPlace"
@@ -83,12 +87,13 @@ ColumnLayout {
             Layout.fillWidth: true
             visible: root.mode !== Player.PlayControl.Loading
             highlighted: true
-            icon.name: root.mode === Player.PlayControl.Stop ? "media-playback-stop" : "media-playback-start"
+            icon.source: AppIcons.source(root.mode === Player.PlayControl.Stop ? "stop" : "play")
             text: root.mode === Player.PlayControl.Stop ? qsTr("Stop") : qsTr("Play")
             onClicked: root.mode === Player.PlayControl.Stop ? Player.stop() : Player.play(root.station, root.context)
         }
         BusyIndicator {
             objectName: "stationDetailLoading"
+            Accessible.name: qsTr("Loading")
             Layout.fillWidth: true
             Layout.preferredHeight: 40
             visible: root.mode === Player.PlayControl.Loading

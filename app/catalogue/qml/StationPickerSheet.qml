@@ -23,6 +23,7 @@ Drawer {
     }
 
     objectName: "stationPickerSheet"
+    accessibleName: qsTr("Choose a station")
     edge: Qt.BottomEdge
     modal: true
     width: parent ? parent.width : 0
@@ -40,8 +41,9 @@ Drawer {
         id: row
         property var station
         objectName: "stationPickerRow"
-        // Drawn by the content below; read by screen readers.
+        // Drawn by the content below.
         text: station ? station.name : ""
+        Accessible.name: station ? StationText.rowName(station, station.placeLabel) : ""
         width: ListView.view ? ListView.view.width : implicitWidth
         onClicked: root.choose(station)
         contentItem: RowLayout {
@@ -54,6 +56,7 @@ Drawer {
                     Layout.fillWidth: true
                     text: row.station.name
                     elide: Text.ElideRight
+                    Accessible.ignored: true
                 }
                 Label {
                     Layout.fillWidth: true
@@ -62,6 +65,7 @@ Drawer {
                     elide: Text.ElideRight
                     font.pixelSize: 12
                     opacity: 0.75
+                    Accessible.ignored: true
                 }
             }
         }

@@ -16,6 +16,7 @@ Item {
 
     BusyIndicator {
         objectName: "stationLoading"
+        Accessible.name: PlaybackFormat.playControlName(root.mode, root.station ? root.station.name : "")
         anchors.centerIn: parent
         width: 28
         height: 28
@@ -27,10 +28,11 @@ Item {
         objectName: root.mode === Player.PlayControl.Stop ? "stationStop" : "stationPlay"
         anchors.centerIn: parent
         visible: root.mode !== Player.PlayControl.Loading
-        icon.name: root.mode === Player.PlayControl.Stop ? "media-playback-stop" : "media-playback-start"
-        text: root.mode === Player.PlayControl.Stop ? "■" : "▶"
-        display: AbstractButton.TextOnly
-        ToolTip.text: root.mode === Player.PlayControl.Stop ? qsTr("Stop") : qsTr("Play")
+        icon.source: AppIcons.source(root.mode === Player.PlayControl.Stop ? "stop" : "play")
+        text: root.mode === Player.PlayControl.Stop ? qsTr("Stop") : qsTr("Play")
+        display: AbstractButton.IconOnly
+        Accessible.name: PlaybackFormat.playControlName(root.mode, root.station ? root.station.name : "")
+        ToolTip.text: text
         ToolTip.visible: hovered
         onClicked: root.mode === Player.PlayControl.Stop ? Player.stop() : Player.play(root.station, root.contextOwner ? root.contextOwner.currentContext() : root.context)
     }

@@ -21,6 +21,8 @@ ItemDelegate {
     rightPadding: 4
     function currentContext() { return contextModel ? contextModel.stations() : context }
     onClicked: Router.push("StationDetailScreen", {station: root.station, context: root.currentContext()})
+    // Read as one item; its play control is named on its own.
+    Accessible.name: root.station ? StationText.rowName(root.station, root.subtitleText) : ""
 
     contentItem: RowLayout {
         spacing: 12
@@ -43,12 +45,13 @@ ItemDelegate {
                     elide: Text.ElideRight
                     maximumLineCount: 1
                     font.weight: Font.DemiBold
+                    Accessible.ignored: true
                 }
-                Label {
+                AppIcon {
                     objectName: "stationTileOwn"
                     visible: root.station ? root.station.isOwn : false
-                    text: "👤"
-                    font.pixelSize: 12
+                    name: "person"
+                    size: 16
                     ToolTip.text: qsTr("Your station")
                     ToolTip.visible: ownHover.hovered
                     HoverHandler { id: ownHover }
@@ -62,6 +65,7 @@ ItemDelegate {
                 elide: Text.ElideRight
                 font.pixelSize: 12
                 opacity: 0.75
+                Accessible.ignored: true
             }
         }
 

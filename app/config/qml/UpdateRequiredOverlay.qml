@@ -19,7 +19,7 @@ Rectangle {
         width: Math.min(420, overlay.width - 32)
         spacing: 16
 
-        Label { Layout.alignment: Qt.AlignHCenter; text: "⟳"; font.pixelSize: 48 }
+        AppIcon { Layout.alignment: Qt.AlignHCenter; name: "refresh"; size: 48 }
         Label {
             Layout.alignment: Qt.AlignHCenter
             text: qsTr("Update required")
@@ -46,7 +46,8 @@ Rectangle {
             Layout.alignment: Qt.AlignHCenter
             visible: Config.storeUrl.length > 0
             highlighted: true
-            text: qsTr("Get the update") + "  ↗"
+            icon.source: AppIcons.source("open-external")
+            text: qsTr("Get the update")
             onClicked: Router.openUrl(Config.storeUrl)
         }
         Button {

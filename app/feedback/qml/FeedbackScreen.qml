@@ -18,7 +18,7 @@ Page {
     header: ToolBar {
         RowLayout {
             anchors.fill: parent
-            ToolButton { text: "‹"; onClicked: Router.back() }
+            BackButton { }
             Label { text: page.title; font.pixelSize: 20; font.weight: Font.ExtraBold; Layout.fillWidth: true }
         }
     }
@@ -38,6 +38,7 @@ Page {
             TextArea {
                 id: message
                 objectName: "feedbackMessage"
+                Accessible.name: qsTr("Your feedback")
                 enabled: !controller.sending
                 wrapMode: TextEdit.Wrap
                 placeholderText: qsTr("What works, what doesn't, what you'd like…")
@@ -48,6 +49,7 @@ Page {
         TextField {
             id: contact
             objectName: "feedbackContact"
+            Accessible.name: qsTr("Email (optional)")
             Layout.fillWidth: true
             enabled: !controller.sending
             placeholderText: qsTr("So we can follow up")
@@ -57,9 +59,11 @@ Page {
             objectName: "feedbackSend"
             highlighted: true
             enabled: !controller.sending
-            text: controller.sending ? qsTr("Sending…") : "➤ " + qsTr("Send feedback")
+            icon.source: AppIcons.source("send")
+            text: controller.sending ? qsTr("Sending…") : qsTr("Send feedback")
             onClicked: controller.send(message.text, contact.text)
             BusyIndicator {
+                Accessible.ignored: true
                 anchors { right: parent.right; verticalCenter: parent.verticalCenter; rightMargin: 8 }
                 width: 16; height: 16
                 running: controller.sending

@@ -27,14 +27,7 @@ Page {
     header: ToolBar {
         RowLayout {
             anchors.fill: parent
-            ToolButton {
-                objectName: "backButton"
-                text: "←"
-                Accessible.name: qsTr("Back")
-                ToolTip.text: qsTr("Back")
-                ToolTip.visible: hovered
-                onClicked: Router.back()
-            }
+            BackButton { }
             Label {
                 objectName: "stationEditTitle"
                 Layout.fillWidth: true
@@ -46,14 +39,11 @@ Page {
         }
     }
 
+    // Escape is the main window's: a second shortcut on it here would make both ambiguous, and
+    // neither would fire.
     Shortcut {
-        sequences: [StandardKey.Save]
+        sequences: KeyboardShortcuts.sequences(KeyboardShortcuts.Command.Save)
         onActivated: form.save()
-    }
-    Shortcut {
-        sequence: "Escape"
-        enabled: !candidateSheet.visible
-        onActivated: Router.back()
     }
 
     ScrollView {
@@ -81,9 +71,11 @@ Page {
                 Layout.leftMargin: 16
                 Layout.rightMargin: 16
                 enabled: form.canDiscover
+                icon.source: AppIcons.source("radar")
                 text: form.discovering ? qsTr("Discovering...") : qsTr("Discover")
                 onClicked: form.discover()
                 BusyIndicator {
+                    Accessible.ignored: true
                     anchors.right: parent.right
                     anchors.rightMargin: 8
                     anchors.verticalCenter: parent.verticalCenter
@@ -137,8 +129,9 @@ Page {
                 property bool expanded: false
                 Layout.leftMargin: 8
                 flat: true
-                text: (expanded ? "▾ " : "▸ ") + qsTr("Details")
-                Accessible.name: qsTr("Details")
+                icon.source: AppIcons.source(expanded ? "chevron-down" : "chevron-right")
+                text: qsTr("Details")
+                Accessible.description: expanded ? qsTr("Expanded") : qsTr("Collapsed")
                 Accessible.role: Accessible.ButtonMenu
                 onClicked: expanded = !expanded
             }
@@ -187,6 +180,7 @@ Page {
             }
             BusyIndicator {
                 objectName: "savingIndicator"
+                Accessible.name: qsTr("Saving")
                 Layout.alignment: Qt.AlignHCenter
                 Layout.margins: 16
                 visible: form.saving

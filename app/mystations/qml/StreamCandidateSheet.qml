@@ -10,6 +10,7 @@ Drawer {
     signal chosen(int index)
 
     objectName: "streamCandidateSheet"
+    accessibleName: qsTr("Choose a stream")
     edge: Qt.BottomEdge
     modal: true
     width: parent ? parent.width : 0
@@ -29,7 +30,6 @@ Drawer {
             width: ListView.view.width
             Accessible.name: modelData.title + " " + modelData.url
             onClicked: { root.chosen(index); root.close() }
-            Keys.onReturnPressed: clicked()
             contentItem: RowLayout {
                 spacing: 12
                 ColumnLayout {

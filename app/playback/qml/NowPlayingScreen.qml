@@ -11,6 +11,8 @@ Page {
     readonly property bool seekable: Player.state.liveSeekable
 
     title: qsTr("Now Playing")
+    // Not the column's own width, which follows the page's.
+    contentWidth: 320
 
     Connections {
         target: Player
@@ -32,11 +34,7 @@ Page {
     header: ToolBar {
         RowLayout {
             anchors.fill: parent
-            ToolButton {
-                objectName: "nowPlayingBack"
-                text: "‹"
-                onClicked: Router.back()
-            }
+            BackButton { objectName: "nowPlayingBack" }
             Label {
                 text: page.title
                 font.pixelSize: 20
@@ -47,17 +45,19 @@ Page {
                 objectName: "nowPlayingStar"
                 visible: Account.authenticated && Player.hasStation
                 enabled: !own.busy
-                text: own.exists ? "★" : "☆"
-                readonly property string label: own.exists ? qsTr("Remove from My Stations") : qsTr("Add to My Stations")
-                Accessible.name: label
-                ToolTip.text: label
+                icon.source: AppIcons.source(own.exists ? "star-filled" : "star")
+                text: own.exists ? qsTr("Remove from My Stations") : qsTr("Add to My Stations")
+                display: AbstractButton.IconOnly
+                ToolTip.text: text
                 ToolTip.visible: hovered
                 onClicked: own.toggle(page.station)
             }
             ToolButton {
                 objectName: "nowPlayingClose"
-                text: "✕"
-                ToolTip.text: qsTr("Stop")
+                icon.source: AppIcons.source("close")
+                text: qsTr("Stop")
+                display: AbstractButton.IconOnly
+                ToolTip.text: text
                 ToolTip.visible: hovered
                 onClicked: Player.stop()
             }

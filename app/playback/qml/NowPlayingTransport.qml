@@ -11,9 +11,11 @@ RowLayout {
 
     ToolButton {
         objectName: "previousStation"
-        text: "⏮"
+        icon.source: AppIcons.source("previous")
+        text: qsTr("Previous station")
+        display: AbstractButton.IconOnly
         enabled: Player.canSkip
-        ToolTip.text: qsTr("Previous station")
+        ToolTip.text: text
         ToolTip.visible: hovered
         onClicked: Player.skipToPrevious()
     }
@@ -42,9 +44,11 @@ RowLayout {
     }
     ToolButton {
         objectName: "nextStation"
-        text: "⏭"
+        icon.source: AppIcons.source("next")
+        text: qsTr("Next station")
+        display: AbstractButton.IconOnly
         enabled: Player.canSkip
-        ToolTip.text: qsTr("Next station")
+        ToolTip.text: text
         ToolTip.visible: hovered
         onClicked: Player.skipToNext()
     }

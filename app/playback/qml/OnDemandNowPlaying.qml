@@ -13,21 +13,23 @@ Page {
     property string subtitle: ""
     property string extraLine: ""
     property Component extraAction: null
-    property string previousTooltip: ""
-    property string nextTooltip: ""
+    property string previousTooltip: qsTr("Previous")
+    property string nextTooltip: qsTr("Next")
 
     title: qsTr("Now Playing")
 
     header: ToolBar {
         RowLayout {
             anchors.fill: parent
-            ToolButton { text: "‹"; onClicked: Router.back() }
+            BackButton { }
             Label { text: page.title; font.pixelSize: 20; font.weight: Font.ExtraBold; Layout.fillWidth: true }
             Loader { sourceComponent: page.extraAction }
             ToolButton {
                 objectName: "onDemandClose"
-                text: "✕"
-                ToolTip.text: qsTr("Stop")
+                icon.source: AppIcons.source("close")
+                text: qsTr("Stop")
+                display: AbstractButton.IconOnly
+                ToolTip.text: text
                 ToolTip.visible: hovered
                 onClicked: Player.stop()
             }
@@ -56,9 +58,11 @@ Page {
             Layout.alignment: Qt.AlignHCenter
             ToolButton {
                 objectName: "onDemandPrevious"
-                text: "⏮"
+                icon.source: AppIcons.source("previous")
+                text: page.previousTooltip
+                display: AbstractButton.IconOnly
                 enabled: Player.canSkip
-                ToolTip.text: page.previousTooltip
+                ToolTip.text: text
                 ToolTip.visible: hovered
                 onClicked: Player.skipToPrevious()
             }
@@ -73,9 +77,11 @@ Page {
             SkipButton { objectName: "onDemandForward"; seconds: 30; forward: true; onActivated: Player.seekBy(30) }
             ToolButton {
                 objectName: "onDemandNext"
-                text: "⏭"
+                icon.source: AppIcons.source("next")
+                text: page.nextTooltip
+                display: AbstractButton.IconOnly
                 enabled: Player.canSkip
-                ToolTip.text: page.nextTooltip
+                ToolTip.text: text
                 ToolTip.visible: hovered
                 onClicked: Player.skipToNext()
             }

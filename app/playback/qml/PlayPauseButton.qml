@@ -16,6 +16,7 @@ Item {
 
     BusyIndicator {
         objectName: "playPauseSpinner"
+        Accessible.name: qsTr("Loading")
         anchors.centerIn: parent
         width: control.size
         height: control.size
@@ -29,13 +30,12 @@ Item {
         visible: !control.loading
         flat: !control.prominent
         highlighted: control.prominent
-        icon.name: control.playing ? "media-playback-pause" : "media-playback-start"
+        icon.source: AppIcons.source(control.playing ? "pause" : "play")
         icon.width: control.prominent ? control.size * 0.56 : control.size
-        icon.height: icon.width
-        text: control.playing ? "❚❚" : "▶"
+        icon.height: control.prominent ? control.size * 0.56 : control.size
+        text: control.playing ? qsTr("Pause") : qsTr("Play")
         display: AbstractButton.IconOnly
-        Accessible.name: control.playing ? qsTr("Pause") : qsTr("Play")
-        ToolTip.text: Accessible.name
+        ToolTip.text: text
         ToolTip.visible: hovered
         onClicked: control.pressed()
     }

@@ -16,9 +16,12 @@ Rectangle {
     border.color: Neu.ink
     border.width: Neu.borderWidth
 
-    MouseArea {
+    // The whole bar opens the full-screen view; the controls on it stand above.
+    ItemDelegate {
         objectName: "playerBarOpen"
         anchors.fill: parent
+        text: PlaybackFormat.openNowPlayingName(bar.station.name)
+        contentItem: Item { }
         onClicked: Router.push("NowPlayingScreen")
     }
 
@@ -64,19 +67,19 @@ Rectangle {
 
         ToolButton {
             objectName: "playerBarStop"
-            icon.name: "media-playback-stop"
-            text: "■"
-            display: AbstractButton.TextOnly
-            ToolTip.text: qsTr("Stop")
+            icon.source: AppIcons.source("stop")
+            text: qsTr("Stop")
+            display: AbstractButton.IconOnly
+            ToolTip.text: text
             ToolTip.visible: hovered
             onClicked: Player.stop()
         }
 
         ToolButton {
             objectName: "playerBarMute"
-            icon.name: PlaybackFormat.volumeIcon(Player.state.volume)
-            text: Player.state.volume <= 0 ? "🔇" : "🔊"
-            display: AbstractButton.TextOnly
+            icon.source: AppIcons.source(PlaybackFormat.volumeIcon(Player.state.volume))
+            text: PlaybackFormat.muteName(Player.state.volume)
+            display: AbstractButton.IconOnly
             ToolTip.text: qsTr("Mute")
             ToolTip.visible: hovered
             onClicked: Player.toggleMute()
@@ -84,6 +87,7 @@ Rectangle {
 
         Slider {
             objectName: "playerBarVolume"
+            Accessible.name: qsTr("Volume")
             Layout.preferredWidth: 100
             from: 0
             to: 1

@@ -12,12 +12,11 @@ ToolButton {
     signal activated()
 
     enabled: hasAction
-    icon.name: PlaybackFormat.hasStockSkipIcon(seconds)
-               ? (forward ? "media-seek-forward" : "media-seek-backward") : ""
+    icon.source: AppIcons.source(PlaybackFormat.skipIcon(seconds, forward))
     icon.width: size
     icon.height: size
-    text: (forward ? "" : "↺") + seconds + (forward ? "↻" : "")
-    display: AbstractButton.TextOnly
+    text: PlaybackFormat.skipText(seconds)
+    display: AbstractButton.TextBesideIcon
     ToolTip.text: PlaybackFormat.skipTooltip(seconds, forward)
     ToolTip.visible: hovered
     Accessible.name: ToolTip.text

@@ -9,7 +9,9 @@ ToolButton {
 
     objectName: "speedControl"
     visible: !speakerOutput
-    text: "⏱ " + PlaybackFormat.speedLabel(Player.state.speed)
+    icon.source: AppIcons.source("speed")
+    text: PlaybackFormat.speedLabel(Player.state.speed)
+    Accessible.name: PlaybackFormat.speedControlName(Player.state.speed)
     ToolTip.text: qsTr("Playback speed")
     ToolTip.visible: hovered
     onClicked: speedMenu.open()
@@ -22,6 +24,7 @@ ToolButton {
             MenuItem {
                 objectName: "speedItem_" + modelData
                 text: PlaybackFormat.speedLabel(modelData)
+                Accessible.name: PlaybackFormat.speedName(modelData)
                 checkable: true
                 checked: Math.abs(Player.state.speed - modelData) < 0.001
                 onTriggered: Player.setSpeed(modelData)

@@ -10,9 +10,9 @@ RowLayout {
 
     ToolButton {
         objectName: "muteButton"
-        icon.name: PlaybackFormat.volumeIcon(Player.state.volume)
-        text: Player.state.volume <= 0 ? "🔇" : "🔊"
-        display: AbstractButton.TextOnly
+        icon.source: AppIcons.source(PlaybackFormat.volumeIcon(Player.state.volume))
+        text: PlaybackFormat.muteName(Player.state.volume)
+        display: AbstractButton.IconOnly
         ToolTip.text: qsTr("Mute")
         ToolTip.visible: hovered
         onClicked: Player.toggleMute()
@@ -20,6 +20,7 @@ RowLayout {
 
     Slider {
         objectName: "volumeSlider"
+        Accessible.name: qsTr("Volume")
         Layout.fillWidth: true
         from: 0
         to: 1

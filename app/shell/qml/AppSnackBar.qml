@@ -54,7 +54,10 @@ Rectangle {
         }
         ToolButton {
             visible: snack.actionText.length > 0
-            text: "✕"
+            icon.source: AppIcons.source("close")
+            icon.color: Neu.onAccent
+            text: qsTr("Dismiss")
+            display: AbstractButton.IconOnly
             onClicked: snack.hide()
         }
     }

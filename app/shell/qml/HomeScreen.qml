@@ -7,6 +7,7 @@ import Wavelorn.App
 Page {
     id: home
     objectName: "homeScreen"
+    title: qsTr("Wavelorn")
 
     function openSearch() { homeModel.searching = true; searchField.forceActiveFocus() }
     function closeSearch() { homeModel.searching = false }
@@ -20,8 +21,10 @@ Page {
                 anchors.fill: parent
                 ToolButton {
                     objectName: "drawerButton"
-                    text: "☰"
-                    ToolTip.text: qsTr("Menu")
+                    icon.source: AppIcons.source("menu")
+                    text: qsTr("Menu")
+                    display: AbstractButton.IconOnly
+                    ToolTip.text: text
                     ToolTip.visible: hovered
                     onClicked: drawer.open()
                 }
@@ -41,14 +44,18 @@ Page {
                     Layout.fillWidth: true
                     Layout.leftMargin: 8
                     placeholderText: qsTr("Search stations...")
+                    Accessible.name: qsTr("Search stations")
+                    Accessible.searchEdit: true
                     text: homeModel.searchText
                     onTextEdited: homeModel.searchText = text
                     onVisibleChanged: if (visible) forceActiveFocus()
                 }
                 ToolButton {
                     objectName: "searchButton"
-                    text: homeModel.searching ? "✕" : "🔍"
-                    ToolTip.text: homeModel.searching ? qsTr("Close search") : qsTr("Search")
+                    icon.source: AppIcons.source(homeModel.searching ? "close" : "search")
+                    text: homeModel.searching ? qsTr("Close search") : qsTr("Search")
+                    display: AbstractButton.IconOnly
+                    ToolTip.text: text
                     ToolTip.visible: hovered
                     onClicked: homeModel.searching ? home.closeSearch() : home.openSearch()
                 }
@@ -131,15 +138,21 @@ Page {
         highlighted: true
         width: 56
         height: 56
-        text: "+"
-        font.pixelSize: 24
-        Accessible.name: qsTr("Add station")
-        ToolTip.text: qsTr("Add station")
+        icon.source: AppIcons.source("add")
+        icon.width: 28
+        icon.height: 28
+        text: qsTr("Add station")
+        display: AbstractButton.IconOnly
+        ToolTip.text: text
         ToolTip.visible: hovered
         onClicked: Router.push("StationEditScreen", {})
     }
 
     AppDrawer { id: drawer; section: "radio" }
+    Shortcut {
+        sequences: KeyboardShortcuts.sequences(KeyboardShortcuts.Command.Menu)
+        onActivated: drawer.open()
+    }
 
     Component { id: browseBody; BrowseScreen { } }
     Component { id: myStationsBody; MyStationsBody { } }

@@ -62,15 +62,15 @@ ApplicationWindow {
     }
 
     Shortcut {
-        sequence: "Space"
+        sequences: KeyboardShortcuts.sequences(KeyboardShortcuts.Command.PlayPause)
         onActivated: Player.togglePlayPause()
     }
     Shortcut {
-        sequence: StandardKey.Find
+        sequences: KeyboardShortcuts.sequences(KeyboardShortcuts.Command.Search)
         onActivated: { stack.pop(null); home.openSearch() }
     }
     Shortcut {
-        sequence: "Escape"
+        sequences: KeyboardShortcuts.sequences(KeyboardShortcuts.Command.Back)
         onActivated: {
             if (stack.depth > 1)
                 stack.pop()
@@ -79,11 +79,7 @@ ApplicationWindow {
         }
     }
     Shortcut {
-        sequences: ["Media Play", "Media Pause", "Toggle Media Play/Pause"]
-        onActivated: Player.togglePlayPause()
-    }
-    Shortcut {
-        sequence: "Media Stop"
+        sequences: KeyboardShortcuts.sequences(KeyboardShortcuts.Command.Stop)
         onActivated: Player.stop()
     }
 }

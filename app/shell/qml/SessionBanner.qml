@@ -20,7 +20,7 @@ Rectangle {
     RowLayout {
         id: row
         anchors { fill: parent; margins: 8 }
-        Label { text: "🔒" }
+        AppIcon { name: "lock" }
         Label {
             Layout.fillWidth: true
             text: qsTr("Your session expired. Please sign in again.")

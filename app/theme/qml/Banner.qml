@@ -3,12 +3,12 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Wavelorn.App
 
-// A banner across the top of a page: paper with an ink line below, a leading glyph, a text and
-// its actions (Buttons given as children go after the text).
+// A banner across the top of a page: paper with an ink line below, a leading icon (one of
+// AppIcons' names), a text and its actions (Buttons given as children go after the text).
 Rectangle {
     id: banner
 
-    property string glyph: ""
+    property string iconName: ""
     property string text: ""
     default property alias actions: actionRow.data
 
@@ -19,10 +19,9 @@ Rectangle {
         id: row
         anchors { left: parent.left; right: parent.right; top: parent.top; margins: 8 }
         spacing: 12
-        Label {
-            visible: banner.glyph.length > 0
-            text: banner.glyph
-            font.pixelSize: 20
+        AppIcon {
+            visible: banner.iconName.length > 0
+            name: banner.iconName
         }
         Label {
             objectName: "neuBannerText"

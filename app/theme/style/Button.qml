@@ -30,6 +30,13 @@ T.Button {
     icon.height: 20
     icon.color: foreground
 
+    // Qt 6.4 leaves Return and a screen reader's press unhandled, and lets a window shortcut take
+    // Space from the button the keyboard is on.
+    Keys.onShortcutOverride: (event) => event.accepted = ButtonActivation.keepsKey(event.key, control.visualFocus)
+    Keys.onReturnPressed: ButtonActivation.activate(control)
+    Keys.onEnterPressed: ButtonActivation.activate(control)
+    Accessible.onPressAction: ButtonActivation.activate(control)
+
     contentItem: IconLabel {
         spacing: control.spacing
         mirrored: control.mirrored

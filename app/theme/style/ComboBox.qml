@@ -24,18 +24,18 @@ T.ComboBox {
 
     delegate: ItemDelegate {
         width: ListView.view.width
+        focusPolicy: Qt.NoFocus
         text: control.textRole ? (Array.isArray(control.model) ? modelData[control.textRole] : model[control.textRole]) : modelData
         font.weight: control.currentIndex === index ? Neu.theme.titleWeight : Neu.theme.bodyWeight
         highlighted: control.highlightedIndex === index
         hoverEnabled: control.hoverEnabled
     }
 
-    indicator: Text {
+    indicator: AppIcon {
         x: control.mirrored ? control.padding + 6 : control.width - width - control.padding - 6
         y: control.topPadding + (control.availableHeight - height) / 2
-        text: "▾"
-        font.pixelSize: 18
-        font.weight: Font.Black
+        name: "chevron-down"
+        size: 18
         color: control.nt.inputText
     }
 

@@ -3,11 +3,24 @@ import QtQuick.Controls
 import QtQuick.Templates as T
 import Wavelorn.App
 
-// A dialog: paper, ink outline and hard shadow; title 20 weight 800, content 16.
+// A dialog: paper, ink outline and hard shadow; title 20 weight 800, content 16. It takes the
+// keyboard when it opens, with the focus on defaultButton, which Return then presses; Escape
+// rejects it.
 T.Dialog {
     id: control
 
     readonly property var nt: Neu.theme
+    property T.AbstractButton defaultButton: null
+    // A name for screen readers only, for a dialog that shows no title: Qt 6.4 reads a dialog's
+    // name from its title, so the title takes it and the header stays hidden.
+    property string accessibleName
+    title: accessibleName
+
+    focus: true
+    // The mark shows where Return goes, however the dialog was opened.
+    onOpened: if (defaultButton) defaultButton.forceActiveFocus(Qt.TabFocusReason)
+    // Let go on close: kept, it would take the focus back without the mark on the next opening.
+    onClosed: if (defaultButton) defaultButton.focus = false
 
     implicitWidth: Math.max(implicitBackgroundWidth + leftInset + rightInset,
                             contentWidth + leftPadding + rightPadding,
@@ -46,7 +59,7 @@ T.Dialog {
     header: Label {
         objectName: "dialogTitle"
         text: control.title
-        visible: control.title
+        visible: control.title.length > 0 && control.title !== control.accessibleName
         elide: Label.ElideRight
         padding: 20
         bottomPadding: 8

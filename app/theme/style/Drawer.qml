@@ -2,11 +2,23 @@ import QtQuick
 import QtQuick.Templates as T
 import Wavelorn.App
 
-// The side drawer: paper with an ink line on its open edge.
+// The side drawer: paper with an ink line on its open edge. It takes the keyboard when it opens.
 T.Drawer {
     id: control
 
     readonly property var nt: Neu.theme
+    // What screen readers call the drawer. Qt 6.4 names a popup on the accessibility bus only by
+    // the page title of the item that holds its content (a Dialog sets it from its title), and
+    // warns at Accessible set on a popup.
+    property string accessibleName
+    Binding {
+        target: control.contentItem ? control.contentItem.parent : null
+        property: "title"
+        value: control.accessibleName
+        when: control.accessibleName.length > 0
+    }
+
+    focus: true
 
     parent: T.Overlay.overlay
     implicitWidth: Math.max(implicitBackgroundWidth + leftInset + rightInset,

@@ -25,6 +25,16 @@ T.ItemDelegate {
     icon.width: 24
     icon.height: 24
     icon.color: nt.listIcon
+    // Rows are Tab stops too (Qt's default leaves them to a list's own keys, which most of ours
+    // do not have).
+    focusPolicy: Qt.StrongFocus
+
+    // Qt 6.4 leaves Return and a screen reader's press unhandled, and lets a window shortcut take
+    // Space from the button the keyboard is on.
+    Keys.onShortcutOverride: (event) => event.accepted = ButtonActivation.keepsKey(event.key, control.visualFocus)
+    Keys.onReturnPressed: ButtonActivation.activate(control)
+    Keys.onEnterPressed: ButtonActivation.activate(control)
+    Accessible.onPressAction: ButtonActivation.activate(control)
 
     contentItem: IconLabel {
         spacing: control.spacing
@@ -43,5 +53,13 @@ T.ItemDelegate {
         color: control.down ? control.nt.tabPressedOverlay
              : control.highlighted || control.hovered || control.visualFocus ? control.nt.tabHoverOverlay
              : "transparent"
+
+        // Inside: rows stand edge to edge in clipped lists.
+        FocusRing {
+            visible: control.visualFocus
+            inset: 2
+            cornerRadius: control.nt.radius
+            ringColor: control.nt.listText
+        }
     }
 }

@@ -3,7 +3,7 @@ import QtQuick.Controls.impl
 import QtQuick.Templates as T
 import Wavelorn.App
 
-// A menu entry: ink text weight 600; a check glyph when checked, an arrow for a submenu.
+// A menu entry: ink text weight 600; a check mark when checked, a chevron for a submenu.
 T.MenuItem {
     id: control
 
@@ -26,6 +26,13 @@ T.MenuItem {
     icon.height: 22
     icon.color: nt.listIcon
 
+    // Qt 6.4 leaves Return and a screen reader's press unhandled, and lets a window shortcut take
+    // Space from the button the keyboard is on.
+    Keys.onShortcutOverride: (event) => event.accepted = ButtonActivation.keepsKey(event.key, control.visualFocus)
+    Keys.onReturnPressed: ButtonActivation.activate(control)
+    Keys.onEnterPressed: ButtonActivation.activate(control)
+    Accessible.onPressAction: ButtonActivation.activate(control)
+
     contentItem: IconLabel {
         readonly property real arrowPadding: control.subMenu && control.arrow ? control.arrow.width + control.spacing : 0
         readonly property real indicatorPadding: control.checkable && control.indicator ? control.indicator.width + control.spacing : 0
@@ -41,24 +48,27 @@ T.MenuItem {
         color: control.nt.listText
     }
 
-    indicator: Text {
+    indicator: Item {
         x: control.mirrored ? control.width - width - control.rightPadding : control.leftPadding
         y: control.topPadding + (control.availableHeight - height) / 2
+        implicitWidth: 18
+        implicitHeight: 18
         visible: control.checkable
-        text: control.checked ? "✓" : ""
-        width: 16
-        font.pixelSize: 16
-        font.weight: Font.Black
-        color: control.nt.listText
+        AppIcon {
+            anchors.centerIn: parent
+            visible: control.checked
+            name: "check"
+            size: 18
+            color: control.nt.listText
+        }
     }
 
-    arrow: Text {
+    arrow: AppIcon {
         x: control.mirrored ? control.leftPadding : control.width - width - control.rightPadding
         y: control.topPadding + (control.availableHeight - height) / 2
         visible: control.subMenu
-        text: control.mirrored ? "‹" : "›"
-        font.pixelSize: 18
-        font.weight: Font.Black
+        name: control.mirrored ? "chevron-left" : "chevron-right"
+        size: 18
         color: control.nt.listText
     }
 

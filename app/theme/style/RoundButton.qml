@@ -26,6 +26,13 @@ T.RoundButton {
     icon.height: 24
     icon.color: foreground
 
+    // Qt 6.4 leaves Return and a screen reader's press unhandled, and lets a window shortcut take
+    // Space from the button the keyboard is on.
+    Keys.onShortcutOverride: (event) => event.accepted = ButtonActivation.keepsKey(event.key, control.visualFocus)
+    Keys.onReturnPressed: ButtonActivation.activate(control)
+    Keys.onEnterPressed: ButtonActivation.activate(control)
+    Accessible.onPressAction: ButtonActivation.activate(control)
+
     contentItem: IconLabel {
         spacing: control.spacing
         mirrored: control.mirrored
@@ -49,6 +56,11 @@ T.RoundButton {
             radius: parent.radius
             color: control.down ? control.nt.tabPressedOverlay : control.nt.tabHoverOverlay
             visible: control.down || control.hovered
+        }
+        FocusRing {
+            visible: control.visualFocus
+            cornerRadius: control.radius
+            ringColor: control.nt.iconButtonColor
         }
     }
 }

@@ -20,6 +20,13 @@ T.Switch {
     font.pixelSize: nt.bodyLargeSize
     font.weight: nt.bodyWeight
 
+    // Qt 6.4 leaves Return and a screen reader's press unhandled, and lets a window shortcut take
+    // Space from the button the keyboard is on.
+    Keys.onShortcutOverride: (event) => event.accepted = ButtonActivation.keepsKey(event.key, control.visualFocus)
+    Keys.onReturnPressed: ButtonActivation.activate(control)
+    Keys.onEnterPressed: ButtonActivation.activate(control)
+    Accessible.onPressAction: ButtonActivation.activate(control)
+
     indicator: Rectangle {
         objectName: "switchTrack"
         implicitWidth: 52
@@ -32,6 +39,11 @@ T.Switch {
         border.width: control.nt.switchTrackOutlineWidth
         border.color: control.nt.switchTrackOutline
 
+        FocusRing {
+            visible: control.visualFocus
+            cornerRadius: parent.radius
+            ringColor: control.nt.switchTrackOutline
+        }
         Rectangle {
             readonly property real inset: control.nt.switchTrackOutlineWidth + 3
             width: parent.height - 2 * inset

@@ -26,6 +26,13 @@ T.TabButton {
     icon.height: 20
     icon.color: nt.tabLabel
 
+    // Qt 6.4 leaves Return and a screen reader's press unhandled, and lets a window shortcut take
+    // Space from the button the keyboard is on.
+    Keys.onShortcutOverride: (event) => event.accepted = ButtonActivation.keepsKey(event.key, control.visualFocus)
+    Keys.onReturnPressed: ButtonActivation.activate(control)
+    Keys.onEnterPressed: ButtonActivation.activate(control)
+    Accessible.onPressAction: ButtonActivation.activate(control)
+
     contentItem: IconLabel {
         spacing: control.spacing
         mirrored: control.mirrored
@@ -56,6 +63,12 @@ T.TabButton {
             anchors.bottomMargin: control.nt.outlineWidth
             radius: control.nt.radius
             color: control.down ? control.nt.tabPressedOverlay : control.nt.tabHoverOverlay
+        }
+        FocusRing {
+            visible: control.visualFocus
+            inset: 4
+            cornerRadius: control.nt.radius
+            ringColor: control.nt.tabLabel
         }
     }
 }

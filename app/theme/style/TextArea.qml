@@ -55,5 +55,11 @@ T.TextArea {
         color: "transparent"
         border.width: control.activeFocus ? control.nt.inputFocusedOutlineWidth : control.nt.inputOutlineWidth
         border.color: control.error ? control.nt.inputErrorOutline : control.nt.inputOutline
+
+        FocusRing {
+            visible: control.activeFocus
+            cornerRadius: control.nt.inputRadius
+            ringColor: control.nt.inputOutline
+        }
     }
 }
