@@ -24,6 +24,8 @@
 #include "http/http_server.h"
 #include "identity/oauth_routes.h"
 #include "identity/token_service.h"
+#include "account/bearer_auth.h"
+#include "http/api_error.h"
 #include "mystations/my_stations_routes.h"
 #include "mystations/my_stations_store.h"
 #include "relay/relay_routes.h"
@@ -243,7 +245,21 @@ int runService(const Options &options)
     StreamDiscovery discovery(catalogue);
 
     const QString configPath = options.configFile.isEmpty() ? DataFiles::editablePath(QStringLiteral("config.json")) : options.configFile;
-    addCatalogueRoutes(router, catalogue);
+    // Similar stations of a listener's own station: catalogue stations sharing its tags.
+    addCatalogueRoutes(router, catalogue, [&myStations, &tokens](const httplib::Request &req, const std::string &id)
+                                              -> std::optional<OwnStationTraits> {
+        std::optional<Principal> user;
+        try {
+            user = requireUser(req, tokens);
+        } catch (const ApiError &) {
+            return std::nullopt; // signed out: only catalogue stations have similar ones
+        }
+        const std::optional<OwnStation> own = myStations.find(user->subject, id);
+        if (!own)
+            return std::nullopt;
+        return OwnStationTraits{own->fields.value(QStringLiteral("tags")).toString().toLower().toStdString(),
+                                own->fields.value(QStringLiteral("countrycode")).toString().toStdString()};
+    });
     addDiscoveryRoutes(router, discovery, tokens);
     addConfigRoutes(router, configPath);
     addOAuthRoutes(router, tokens);

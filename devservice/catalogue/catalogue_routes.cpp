@@ -54,7 +54,7 @@ std::string pathText(const std::string &text, const char *what)
 
 } // namespace
 
-void addCatalogueRoutes(Router &router, CatalogueStore &store)
+void addCatalogueRoutes(Router &router, CatalogueStore &store, OwnStationLookup ownStation)
 {
     router.add("GET", "/api/radio/countries", [&store](const auto &, auto &res, const auto &) {
         QJsonArray array;
@@ -118,12 +118,14 @@ void addCatalogueRoutes(Router &router, CatalogueStore &store)
         sendStations(res, store.search(query, page.limit, page.offset));
     });
 
-    router.add("GET", "/api/radio/stations/{id}/similar", [&store](const auto &req, auto &res, const PathParams &p) {
+    router.add("GET", "/api/radio/stations/{id}/similar", [&store, ownStation](const auto &req, auto &res, const PathParams &p) {
         const Page page = queryPage(req, 20);
-        const auto stations = store.similar(stationId(p[0]), page.limit, page.offset);
-        if (!stations)
-            throw ApiError(404, "no such station");
-        sendStations(res, *stations);
+        const std::string id = stationId(p[0]);
+        if (const auto stations = store.similar(id, page.limit, page.offset))
+            return sendStations(res, *stations);
+        if (const auto own = ownStation ? ownStation(req, id) : std::nullopt)
+            return sendStations(res, store.similarTo(splitTags(own->tags), own->countrycode, id, page.limit, page.offset));
+        throw ApiError(404, "no such station");
     });
 
     router.add("GET", "/api/radio/stations/{id}", [&store](const auto &, auto &res, const PathParams &p) {

@@ -1,5 +1,8 @@
 #include "catalogue/catalogue_store.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+
 namespace wavelorn::devservice {
 
 namespace {
@@ -243,6 +246,28 @@ std::optional<std::vector<Station>> CatalogueStore::similar(const std::string &s
                              "ORDER BY shared DESC, (s.countrycode = ?2) DESC, s.votes DESC, s.stationuuid "
                              "LIMIT ?3 OFFSET ?4");
     st.bind(1, stationuuid).bind(2, origin->countrycode).bind(3, limit).bind(4, offset);
+    std::vector<Station> out;
+    while (st.step())
+        out.push_back(readStation(st));
+    return out;
+}
+
+std::vector<Station> CatalogueStore::similarTo(const std::vector<std::string> &tags, const std::string &countrycode,
+                                               const std::string &except, int limit, int offset)
+{
+    QJsonArray wanted;
+    for (const std::string &tag : tags)
+        wanted.append(QString::fromStdString(tag));
+    auto lock = m_db.lock();
+    // The tags go in as one bound JSON list: no statement text is built from them.
+    auto st = m_db.prepare(std::string("SELECT ") + kColumns
+                           + ", COUNT(*) AS shared FROM station_tags t JOIN stations s ON s.stationuuid = t.stationuuid "
+                             "WHERE t.tag IN (SELECT value FROM json_each(?1)) "
+                             "AND s.stationuuid != ?5 GROUP BY s.stationuuid "
+                             "ORDER BY shared DESC, (s.countrycode = ?2) DESC, s.votes DESC, s.stationuuid "
+                             "LIMIT ?3 OFFSET ?4");
+    st.bind(1, QJsonDocument(wanted).toJson(QJsonDocument::Compact).toStdString()).bind(2, countrycode);
+    st.bind(3, limit).bind(4, offset).bind(5, except);
     std::vector<Station> out;
     while (st.step())
         out.push_back(readStation(st));

@@ -32,6 +32,9 @@ public:
     std::vector<Station> search(const std::string &query, int limit, int offset);
     // nullopt when the station is unknown.
     std::optional<std::vector<Station>> similar(const std::string &stationuuid, int limit, int offset);
+    // Stations sharing these tags (most shared first, then the country), without the given one.
+    std::vector<Station> similarTo(const std::vector<std::string> &tags, const std::string &countrycode,
+                                   const std::string &except, int limit, int offset);
     std::optional<Station> station(const std::string &stationuuid);
     std::optional<Station> registerClick(const std::string &stationuuid);
     // A station whose homepage or stream address is the given URL.

@@ -47,6 +47,16 @@ std::vector<OwnStation> MyStationsStore::list(const std::string &owner)
     return out;
 }
 
+std::optional<OwnStation> MyStationsStore::find(const std::string &owner, const std::string &stationuuid)
+{
+    auto lock = m_db.lock();
+    auto st = m_db.prepare("SELECT stationuuid, version, record FROM my_stations WHERE owner = ?1 AND stationuuid = ?2");
+    st.bind(1, owner).bind(2, stationuuid);
+    if (!st.step())
+        return std::nullopt;
+    return ownStationRow(st);
+}
+
 MyStationsStore::PutResult MyStationsStore::put(const std::string &owner, const std::string &stationuuid,
                                                 const QJsonObject &fields, OwnStation &stored)
 {

@@ -33,6 +33,7 @@ public:
 
     void createSchema();
     std::vector<OwnStation> list(const std::string &owner);
+    std::optional<OwnStation> find(const std::string &owner, const std::string &stationuuid);
 
     enum class PutResult { Created, Replaced, Full };
     // Creates the station at version 1, or replaces the owner's own one with the next version;

@@ -235,6 +235,28 @@ private Q_SLOTS:
         QCOMPARE(call("DELETE", kMelody, std::nullopt, m_ada).status, 204);
     }
 
+    // The detail screen lists stations like the listener's own one: catalogue stations sharing its
+    // tags, for its owner only.
+    void ownStationsHaveSimilarStations()
+    {
+        const QString id = newId();
+        QJsonObject body = stationBody(QStringLiteral("Ada's Jazz"));
+        body[QStringLiteral("tags")] = QStringLiteral("Jazz,blues");
+        QCOMPARE(put(id, body, m_ada).status, 200);
+        const QString path = QStringLiteral("/api/radio/stations/") + id + QStringLiteral("/similar?limit=5");
+        const HttpResponse mine = service().get(path, bearer(m_ada));
+        QCOMPARE(mine.status, 200);
+        const QJsonArray similar = jsonArray(mine);
+        QVERIFY(!similar.isEmpty());
+        for (const QJsonValue &s : similar) {
+            const QString tags = s[QStringLiteral("tags")].toString();
+            QVERIFY2(tags.contains(QLatin1String("jazz")) || tags.contains(QLatin1String("blues")), qPrintable(tags));
+            QVERIFY(s[QStringLiteral("stationuuid")].toString() != id);
+        }
+        QCOMPARE(service().get(path, bearer(m_bo)).status, 404);
+        QCOMPARE(service().get(path).status, 404);
+    }
+
     void everyRouteWantsAValidToken_data()
     {
         QTest::addColumn<QByteArray>("method");
