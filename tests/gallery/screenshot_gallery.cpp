@@ -93,9 +93,14 @@ public:
             show(f);
             f.ui->settle(600);
             // The window's own colour, as the app's main window takes it from the theme.
-            if (QObject *neu = f.ui->singleton("Neu"))
+            QObject *neu = f.ui->singleton("Neu");
+            if (!neu) {
+                std::fprintf(stderr, "the theme is not reachable\n");
+                m_failed = true;
+            } else {
                 f.ui->window().setColor(neu->property("paper").value<QColor>());
-            f.ui->settle(50);
+            }
+            f.ui->settle(400);
             const QString file = QStringLiteral("%1/%2%3.png").arg(m_folder, QString::fromLatin1(name), dark ? QStringLiteral("-dark") : QString());
             if (!f.ui->window().grabWindow().save(file)) {
                 std::fprintf(stderr, "cannot write %s\n", qPrintable(file));

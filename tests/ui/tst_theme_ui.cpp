@@ -207,6 +207,23 @@ private Q_SLOTS:
         saveShot(*f.ui, QStringLiteral("theme_dark.png"));
     }
 
+    // A screen's own background follows the theme: left to the window palette, it stayed light in
+    // the dark theme, under light text.
+    void screensTakeThePageColourOfTheTheme()
+    {
+        UiFixture f({}, QSize(200, 200));
+        QVERIFY(f.ui->loadInline("import QtQuick\nimport QtQuick.Controls\n"
+                                 "Page { objectName: \"screen\"; width: 200; height: 200 }\n"));
+        NeuTheme *neu = neuOf(*f.ui);
+        QVERIFY(neu);
+        f.ui->window().setColor(Qt::magenta); // what shows where the page draws nothing
+        f.registry->read(storeProvider.notifier())->setThemeMode(ThemeMode::Dark);
+        neu->finishTransition();
+        f.ui->settle();
+        const QColor drawn = centreColour(*f.ui, QStringLiteral("screen"));
+        QVERIFY2(near(drawn, NeuPalette::defaultDark().paper), qPrintable(drawn.name()));
+    }
+
     // Each drawing: a 24-unit square in black only (the style tints it), that renders at 1x and
     // 2x without an icon theme or a font, covering part of its square.
     void everyIconIsOneColourOnTheGridAndRenders_data()
