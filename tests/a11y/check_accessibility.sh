@@ -53,6 +53,9 @@ BROWSER
 chmod +x "$work/bin/xdg-open"
 export PATH="$work/bin:$PATH" BROWSER="$work/bin/xdg-open"
 
+# Under AddressSanitizer: Qt's X11 plugin hands libxcb's unterminated reply strings to strndup,
+# which the sanitizer's strndup check reports inside libxcb; the check is left out for this run.
+[ "$sanitized" = 1 ] && export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}intercept_strndup=0"
 unset QT_QUICK_CONTROLS_STYLE
 export QT_QPA_PLATFORM=xcb QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QT_ACCESSIBILITY=1
 "$app" --service "$url" --identity "$url" >"$work/app.log" 2>&1 &
