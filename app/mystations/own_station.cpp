@@ -52,22 +52,8 @@ void OwnStation::remove()
     if (!registry() || m_busy)
         return;
     setBusy(true);
-    auto run = [](QPointer<OwnStation> self, MyStationsNotifier *notifier, QString id) -> QCoro::Task<> {
-        QString error;
-        try {
-            co_await notifier->remove(id);
-        } catch (...) {
-            error = errorText(std::current_exception());
-        }
-        if (!self)
-            co_return;
-        self->setBusy(false);
-        if (error.isEmpty())
-            Q_EMIT self->removed();
-        else
-            Q_EMIT self->failed(tr("Delete failed: %1").arg(error));
-    };
-    run(this, registry()->read(myStationsProvider.notifier()), m_stationuuid);
+    finish(this, registry()->read(myStationsProvider.notifier())->remove(m_stationuuid), &OwnStation::removed,
+           tr("Delete failed: %1"));
 }
 
 void OwnStation::toggle(const QVariant &station)
@@ -81,22 +67,26 @@ void OwnStation::toggle(const QVariant &station)
     if (!station.canConvert<RadioStation>())
         return;
     setBusy(true);
-    auto run = [](QPointer<OwnStation> self, MyStationsNotifier *notifier, RadioStation added) -> QCoro::Task<> {
-        QString error;
-        try {
-            co_await notifier->add(added);
-        } catch (...) {
-            error = errorText(std::current_exception());
-        }
-        if (!self)
-            co_return;
-        self->setBusy(false);
-        if (error.isEmpty())
-            Q_EMIT self->added();
-        else
-            Q_EMIT self->failed(tr("Save failed: %1").arg(error));
-    };
-    run(this, registry()->read(myStationsProvider.notifier()), station.value<RadioStation>());
+    finish(this, registry()->read(myStationsProvider.notifier())->add(station.value<RadioStation>()), &OwnStation::added,
+           tr("Save failed: %1"));
+}
+
+QCoro::Task<> OwnStation::finish(QPointer<OwnStation> self, QCoro::Task<> change, void (OwnStation::*done)(),
+                                 QString failure)
+{
+    QString error;
+    try {
+        co_await change;
+    } catch (...) {
+        error = errorText(std::current_exception());
+    }
+    if (!self)
+        co_return;
+    self->setBusy(false);
+    if (error.isEmpty())
+        Q_EMIT(self.data()->*done)();
+    else
+        Q_EMIT self->failed(failure.arg(error));
 }
 
 } // namespace wavelorn

@@ -3,6 +3,8 @@
 #include "catalogue/radio_station.h"
 #include "core/qml_registry.h"
 
+#include <QCoro/QCoroTask>
+#include <QPointer>
 #include <QQmlEngine>
 
 namespace wavelorn {
@@ -46,6 +48,10 @@ protected:
 private:
     void refresh();
     void setBusy(bool busy);
+    // Waits for a change of the list, then reports its end: done() on success, else failed() with
+    // the error in the failure text.
+    static QCoro::Task<> finish(QPointer<OwnStation> self, QCoro::Task<> change, void (OwnStation::*done)(),
+                                QString failure);
 
     QString m_stationuuid;
     std::optional<RadioStation> m_copy;

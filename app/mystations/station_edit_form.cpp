@@ -25,29 +25,11 @@ int StationEditForm::bitrateValue() const
     return ok ? value : 0;
 }
 
-RadioStation StationEditForm::newStation(const QString &stationuuid) const
-{
-    RadioStation station;
-    station.stationuuid = stationuuid;
-    station.name = name.trimmed();
-    station.url = streamUrl.trimmed();
-    station.favicon = favicon.trimmed();
-    station.homepage = website.trimmed();
-    station.country = country.trimmed();
-    station.countrycode = countryCode.trimmed();
-    station.tags = tags.trimmed();
-    station.codec = codec.trimmed();
-    station.bitrate = bitrateValue();
-    station.description = description.trimmed();
-    return station;
-}
-
-RadioStation StationEditForm::applyTo(const RadioStation &station) const
+RadioStation::Changes StationEditForm::changes() const
 {
     RadioStation::Changes changes;
     changes.name = name.trimmed();
     changes.url = streamUrl.trimmed();
-    changes.url_resolved = streamUrl.trimmed();
     changes.favicon = favicon.trimmed();
     changes.homepage = website.trimmed();
     changes.country = country.trimmed();
@@ -56,7 +38,21 @@ RadioStation StationEditForm::applyTo(const RadioStation &station) const
     changes.codec = codec.trimmed();
     changes.bitrate = bitrateValue();
     changes.description = description.trimmed();
-    return station.copyWith(changes);
+    return changes;
+}
+
+RadioStation StationEditForm::newStation(const QString &stationuuid) const
+{
+    RadioStation station;
+    station.stationuuid = stationuuid;
+    return station.copyWith(changes());
+}
+
+RadioStation StationEditForm::applyTo(const RadioStation &station) const
+{
+    RadioStation::Changes edit = changes();
+    edit.url_resolved = edit.url;
+    return station.copyWith(edit);
 }
 
 void StationEditForm::applyMetadata(const StreamDiscoveryResult &result)

@@ -30,6 +30,10 @@ struct StationEditForm
     void applyCandidate(const StreamCandidate &candidate);
 
     friend bool operator==(const StationEditForm &, const StationEditForm &) = default;
+
+private:
+    // The trimmed fields as changes of a station (url_resolved untouched).
+    RadioStation::Changes changes() const;
 };
 
 } // namespace wavelorn
