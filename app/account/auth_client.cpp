@@ -14,10 +14,21 @@ QByteArray bearer(const QString &token)
 } // namespace
 
 AuthClient::AuthClient(std::shared_ptr<HttpClient> inner, Scheduler &scheduler, TokenGetter token, Refresher refresher,
-                       OnExpired onExpired)
+                       OnExpired onExpired, ExpiryGetter expiry)
     : m_inner(std::move(inner)), m_scheduler(scheduler), m_token(std::move(token)), m_refresher(std::move(refresher)),
-      m_onExpired(std::move(onExpired))
+      m_onExpired(std::move(onExpired)), m_expiry(std::move(expiry))
 {
+}
+
+bool AuthClient::expiresSoon() const
+{
+    if (!m_expiry)
+        return false;
+    const std::optional<QString> token = m_token();
+    const std::optional<QDateTime> expiry = m_expiry();
+    if (!token || token->isEmpty() || !expiry)
+        return false;
+    return expiry->toMSecsSinceEpoch() - m_scheduler.clock().nowMs() < refreshLead.count();
 }
 
 HttpRequest AuthClient::withBearer(HttpRequest request) const
@@ -46,28 +57,39 @@ QCoro::Task<HttpResponse> AuthClient::send(HttpRequest request)
     Refresher refresher = m_refresher;
     OnExpired onExpired = m_onExpired;
     Scheduler &scheduler = m_scheduler;
+    const bool idleLimit = request.timeLimitScope == HttpRequest::TimeLimitScope::IdleUntilHeaders;
     std::optional<qint64> deadlineMs;
-    if (request.timeLimit)
+    if (request.timeLimit && !idleLimit)
         deadlineMs = scheduler.clock().nowMs() + request.timeLimit->count();
+    const std::optional<Duration> ownLimit = request.timeLimit;
     const QString host = request.url.host();
-    auto remaining = [&scheduler, deadlineMs]() -> std::optional<Duration> {
+    auto remaining = [&scheduler, deadlineMs, idleLimit, ownLimit]() -> std::optional<Duration> {
+        if (idleLimit)
+            return ownLimit;
         if (!deadlineMs)
             return std::nullopt;
         return Duration(std::max<qint64>(0, *deadlineMs - scheduler.clock().nowMs()));
     };
+    auto refresh = [&]() -> QCoro::Task<std::optional<QString>> {
+        if (const std::optional<Duration> left = remaining())
+            return withTimeLimit(scheduler, *left, refresher(), requestFailure::timedOut(host));
+        return refresher();
+    };
 
+    const bool refreshFirst = !request.body && request.bodySource && expiresSoon();
     HttpRequest first = withBearer(std::move(request));
+    if (refreshFirst) {
+        // A failed refresh still sends: the old token may hold for a few seconds more.
+        const std::optional<QString> fresh = co_await refresh();
+        if (fresh)
+            first.headers.set("Authorization", bearer(*fresh));
+    }
     std::unique_ptr<HttpStream> stream = inner->open(first);
     co_await stream->waitForHeaders();
     if (stream->status() != 401)
         co_return co_await readResponse(*stream);
 
-    std::optional<QString> token;
-    if (const std::optional<Duration> left = remaining())
-        token = co_await withTimeLimit(scheduler, *left, refresher(),
-                                       requestFailure::timedOut(host));
-    else
-        token = co_await refresher();
+    const std::optional<QString> token = co_await refresh();
     std::optional<HttpRequest> again;
     if (!token)
         onExpired();

@@ -36,6 +36,11 @@ const Provider<std::shared_ptr<HttpClient>> authClientProvider{
                 return std::nullopt;
             return registry.read(storeProvider).accessToken;
         };
+        auto expiry = [&registry, alive]() -> std::optional<QDateTime> {
+            if (!AliveFlag::alive(alive))
+                return std::nullopt;
+            return registry.read(storeProvider).tokenExpiry;
+        };
         auto refresher = [&registry, alive]() -> QCoro::Task<std::optional<QString>> {
             if (!AliveFlag::alive(alive))
                 return []() -> QCoro::Task<std::optional<QString>> { co_return std::nullopt; }();
@@ -49,7 +54,7 @@ const Provider<std::shared_ptr<HttpClient>> authClientProvider{
                 expired.setState(true);
         };
         // The inner client keeps the scheduler alive as long as the client.
-        return std::make_shared<AuthClient>(inner, *scheduler, token, refresher, onExpired);
+        return std::make_shared<AuthClient>(inner, *scheduler, token, refresher, onExpired, expiry);
     }};
 
 } // namespace wavelorn

@@ -19,7 +19,8 @@ bool isTransportError(QNetworkReply::NetworkError error)
 } // namespace
 
 HttpStream::HttpStream(QNetworkReply *reply, Scheduler &scheduler, const HttpRequest &request)
-    : m_reply(reply), m_scope(request.timeLimitScope), m_host(request.url.host())
+    : m_reply(reply), m_scheduler(scheduler), m_limitDuration(request.timeLimit),
+      m_onUploadProgress(request.onUploadProgress), m_scope(request.timeLimitScope), m_host(request.url.host())
 {
     reply->setParent(nullptr); // owned here, not by the manager
     connect(reply, &QNetworkReply::metaDataChanged, this, &HttpStream::onMetaData);
@@ -31,13 +32,28 @@ HttpStream::HttpStream(QNetworkReply *reply, Scheduler &scheduler, const HttpReq
             wakeReaders();
     });
     connect(reply, &QNetworkReply::finished, this, &HttpStream::onFinished);
-    if (request.timeLimit) {
-        m_limit = Timer::singleShot(scheduler, *request.timeLimit, this, [this]() {
-            m_timedOut = true;
-            if (m_reply && !m_finished)
-                m_reply->abort();
-        });
-    }
+    connect(reply, &QNetworkReply::uploadProgress, this, &HttpStream::onUploadProgress);
+    armLimit();
+}
+
+void HttpStream::armLimit()
+{
+    if (!m_limitDuration)
+        return;
+    m_limit = Timer::singleShot(m_scheduler, *m_limitDuration, this, [this]() {
+        m_timedOut = true;
+        if (m_reply && !m_finished)
+            m_reply->abort();
+    });
+}
+
+void HttpStream::onUploadProgress(qint64 sent, qint64 total)
+{
+    if (m_scope == HttpRequest::TimeLimitScope::IdleUntilHeaders && m_status == 0 && !m_finished)
+        armLimit();
+    // Qt reports 0 of 0 at the end of a request whose body never reported progress.
+    if (m_onUploadProgress && !(sent == 0 && total == 0))
+        m_onUploadProgress(sent);
 }
 
 HttpStream::~HttpStream()
@@ -70,7 +86,7 @@ void HttpStream::onMetaData()
     for (const auto &pair : m_reply->rawHeaderPairs())
         headers.set(pair.first, pair.second);
     m_headers = headers;
-    if (m_scope == HttpRequest::TimeLimitScope::UntilHeaders)
+    if (m_scope != HttpRequest::TimeLimitScope::Whole)
         m_limit.cancel();
     QPointer<HttpStream> self(this);
     Q_EMIT headersReceived();
@@ -199,10 +215,23 @@ std::unique_ptr<HttpStream> QtHttpClient::open(const HttpRequest &request)
     if (!request.keepAlive)
         qreq.setRawHeader("Connection", "close");
     QNetworkReply *reply = nullptr;
-    if (request.body)
+    if (request.body) {
         reply = m_manager->sendCustomRequest(qreq, request.method, *request.body);
-    else
+    } else if (request.bodySource) {
+        std::unique_ptr<QIODevice> device = request.bodySource();
+        if (!device || !device->isReadable())
+            throw AppError(QStringLiteral("The request body cannot be read"));
+        // A device of known size is streamed; a sequential one of unknown size would be read
+        // whole into memory first.
+        const qint64 length = request.bodyLength.value_or(device->isSequential() ? -1 : device->size());
+        if (length >= 0)
+            qreq.setHeader(QNetworkRequest::ContentLengthHeader, length);
+        reply = m_manager->sendCustomRequest(qreq, request.method, device.get());
+        // The reply reads the device until it finishes; it is deleted with the reply.
+        device.release()->setParent(reply);
+    } else {
         reply = m_manager->sendCustomRequest(qreq, request.method);
+    }
     auto stream = std::make_unique<HttpStream>(reply, m_scheduler, request);
     m_streams.removeIf([](const QPointer<HttpStream> &s) { return s.isNull(); });
     m_streams.append(stream.get());

@@ -46,10 +46,15 @@ Q_SIGNALS:
 private:
     void onMetaData();
     void onFinished();
+    void onUploadProgress(qint64 sent, qint64 total);
+    void armLimit();
     void wakeReaders();
     void raiseIfFailed() const;
 
     std::unique_ptr<QNetworkReply> m_reply;
+    Scheduler &m_scheduler;
+    std::optional<Duration> m_limitDuration;
+    std::function<void(qint64)> m_onUploadProgress;
     Timer m_limit;
     HttpRequest::TimeLimitScope m_scope;
     Deferred<void> m_headersReady;

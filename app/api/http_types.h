@@ -3,9 +3,12 @@
 #include "core/clock.h"
 
 #include <QByteArray>
+#include <QIODevice>
 #include <QList>
 #include <QUrl>
 
+#include <functional>
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -43,14 +46,25 @@ struct HttpRequest
     enum class TimeLimitScope {
         UntilHeaders, // bounds the wait for status and headers
         Whole,        // bounds the whole exchange including the body
+        // Bounds every pause until the headers: each part of the body sent starts it again, so
+        // a large upload takes as long as it needs while a stalled one still ends.
+        IdleUntilHeaders,
     };
+    using BodySource = std::function<std::unique_ptr<QIODevice>()>;
 
     QByteArray method = "GET";
     QUrl url;
     HttpHeaders headers;
     // Held in memory: such a request can be sent again (after a token refresh).
     std::optional<QByteArray> body;
-    // False for a body that cannot be sent a second time (a streamed or multipart upload).
+    // A body read as it is sent (a file upload), used when body is none. Called once per
+    // attempt for a device open for reading, positioned at the start; it raises when the source
+    // is gone. bodyLength becomes the Content-Length (the device's size when none).
+    BodySource bodySource;
+    std::optional<qint64> bodyLength;
+    // Bytes of the body sent so far, as they go; an attempt after a refresh starts again at 0.
+    std::function<void(qint64 sent)> onUploadProgress;
+    // False for a body that must not be sent a second time (one-shot).
     bool replayable = true;
     std::optional<Duration> timeLimit;
     TimeLimitScope timeLimitScope = TimeLimitScope::Whole;

@@ -6,9 +6,9 @@ namespace wavelorn {
 
 namespace {
 
-const QLatin1String kStationuuid("stationuuid"), kName("name"), kUrl("url"), kUrlResolved("url_resolved"),
-    kFavicon("favicon"), kHomepage("homepage"), kCountry("country"), kCountrycode("countrycode"), kCity("city"),
-    kRegion("region"), kIso("iso_3166_2"), kTags("tags"), kCodec("codec"), kBitrate("bitrate"),
+const QLatin1String kStationuuid("stationuuid"), kStationNameKey("name"), kUrl("url"), kUrlResolved("url_resolved"),
+    kFavicon("favicon"), kHomepage("homepage"), kCountry("country"), kStationCountrycodeKey("countrycode"),
+    kStationCityKey("city"), kRegion("region"), kIso("iso_3166_2"), kTags("tags"), kCodec("codec"), kBitrate("bitrate"),
     kDescription("description"), kVersion("version");
 
 } // namespace
@@ -37,14 +37,14 @@ RadioStation RadioStation::fromJson(const QJsonObject &json)
 {
     RadioStation s;
     s.stationuuid = json::text(json, kStationuuid);
-    s.name = json::text(json, kName);
+    s.name = json::text(json, kStationNameKey);
     s.url = json::text(json, kUrl);
     s.url_resolved = json::text(json, kUrlResolved);
     s.favicon = json::text(json, kFavicon);
     s.homepage = json::text(json, kHomepage);
     s.country = json::text(json, kCountry);
-    s.countrycode = json::text(json, kCountrycode);
-    s.city = json::text(json, kCity);
+    s.countrycode = json::text(json, kStationCountrycodeKey);
+    s.city = json::text(json, kStationCityKey);
     s.region = json::text(json, kRegion);
     s.iso_3166_2 = json::text(json, kIso);
     s.tags = json::text(json, kTags);
@@ -59,15 +59,15 @@ QJsonObject RadioStation::toJson() const
 {
     QJsonObject o;
     o.insert(kStationuuid, stationuuid);
-    o.insert(kName, name);
+    o.insert(kStationNameKey, name);
     o.insert(kUrl, url);
     o.insert(kUrlResolved, url_resolved);
     o.insert(kFavicon, favicon);
     o.insert(kHomepage, homepage);
     o.insert(kCountry, country);
-    o.insert(kCountrycode, countrycode);
+    o.insert(kStationCountrycodeKey, countrycode);
     if (!city.isEmpty())
-        o.insert(kCity, city);
+        o.insert(kStationCityKey, city);
     if (!region.isEmpty())
         o.insert(kRegion, region);
     if (!iso_3166_2.isEmpty())

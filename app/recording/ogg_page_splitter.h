@@ -36,7 +36,8 @@ public:
     // The current chain's header pages once complete; empty before, and when the stream was
     // joined after its first page.
     QByteArray headerBytes() const { return m_headersComplete ? m_headers : QByteArray(); }
-    // Bytes held back for the next chunk (a partial page).
+    // Bytes held back for the next chunk (a partial page, or up to three bytes that may begin
+    // one). Each page is copied once: out of the chunk, or into this buffer when cut.
     qsizetype pendingBytes() const { return m_input.size(); }
 
     // The largest page the format allows: 27 + 255 segments of 255 bytes.
@@ -44,6 +45,10 @@ public:
     static constexpr qsizetype maximumHeaderSize = 4 * 1024 * 1024;
 
 private:
+    // Completes the page held from earlier chunks with the bytes it lacks, taken from the front
+    // of chunk; false while it is still incomplete (chunk is then used up).
+    bool completeHeldPage(QByteArrayView &chunk, QList<Page> &pages);
+    void emitPage(QByteArray bytes, QList<Page> &pages);
     // True when this page starts a new chain.
     bool notePage(const QByteArray &page);
 

@@ -68,9 +68,12 @@ void RecordingStaging::remove(const Recording &recording) const
 {
     if (!recording.filePath)
         return;
+    // The sidecar goes first: a file whose removal fails is then not sent again.
     QFile::remove(sidecarPath(*recording.filePath));
-    if (QFileInfo::exists(*recording.filePath) && !QFile::remove(*recording.filePath))
-        qCWarning(lcRecording) << "Failed to delete local recording file:" << *recording.filePath;
+    QFile audio(*recording.filePath);
+    if (audio.exists() && !audio.remove())
+        qCWarning(lcRecording).noquote()
+            << QStringLiteral("Failed to delete local recording file: %1").arg(audio.errorString());
 }
 
 const Provider<QString> recordingStagingFolderProvider{QStringLiteral("recordingStagingFolder"), [](Ref &) {

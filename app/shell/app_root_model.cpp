@@ -9,6 +9,7 @@
 #include "core/logging.h"
 #include "platform/platform_providers.h"
 #include "playback/audio_notifier.h"
+#include "recording/recording_notifier_providers.h"
 
 #include <QCoro/QCoroTask>
 #include <QUrl>
@@ -28,6 +29,15 @@ void AppRootModel::bind(Registry &registry)
         // A platform without an audio engine has no playback notices to show.
         qCWarning(lcShell).noquote() << QStringLiteral("no playback notices: %1").arg(errorText(std::current_exception()));
     }
+    // A capture that ended by itself says so once.
+    m_subscriptions.push_back(registry.listenSelect(
+        activeRecordingProvider, [](const ActiveRecordingState &s) { return s.notice(); },
+        [this](const auto &, const QString &notice) {
+            if (notice.isEmpty())
+                return;
+            showNotice(notice);
+            this->registry()->read(activeRecordingProvider.notifier())->clearNotice();
+        }));
     m_subscriptions.push_back(registry.listen(
         sessionExpiredProvider, [this](const auto &, const bool &expired) { setSessionBanner(expired); }));
     m_subscriptions.push_back(registry.listen(

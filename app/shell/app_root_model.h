@@ -7,9 +7,9 @@
 
 namespace wavelorn {
 
-// The app root's application-wide reactions: playback notices become snack bars, an expired
-// session shows the sign-in banner, a recommended update nudges once, and the window keeps its
-// place across runs.
+// The app root's application-wide reactions: playback and recording notices become snack bars,
+// an expired session shows the sign-in banner, a recommended update nudges once, and the window
+// keeps its place across runs.
 class AppRootModel : public RegistryBound
 {
     Q_OBJECT

@@ -18,6 +18,7 @@ const QHash<QString, QString> &namedRoutes()
     static const QHash<QString, QString> routes{
         {QStringLiteral("/about"), QStringLiteral("AboutScreen")},
         {QStringLiteral("/settings"), QStringLiteral("SettingsScreen")},
+        {QStringLiteral("/recordings"), QStringLiteral("RecordingsScreen")},
     };
     return routes;
 }

@@ -4,6 +4,7 @@
 #include "config/config_providers.h"
 #include "core/errors.h"
 #include "core/logging.h"
+#include "recording/recordings_providers.h"
 
 namespace wavelorn {
 
@@ -12,6 +13,15 @@ QList<StartupStep> defaultStartupSteps()
     return {
         {QStringLiteral("account store"),
          [](Registry &registry) { return registry.read(storeProvider.notifier())->hydrate(); }},
+        {QStringLiteral("recordings library"),
+         [](Registry &registry) -> QCoro::Task<> {
+             // Made here, the library also sends leftover recordings once the listener is signed in.
+             RecordingsLibraryNotifier *library = registry.read(recordingsLibraryProvider.notifier());
+             FoldersNotifier *folders = registry.read(foldersProvider.notifier());
+             QCoro::Task<> loadFolders = folders->load();
+             co_await library->load();
+             co_await loadFolders;
+         }},
         {QStringLiteral("remote configuration"),
          [](Registry &registry) { return registry.read(remoteConfigProvider.notifier())->init(); }},
     };

@@ -18,21 +18,22 @@ const QStringList &AppIcons::names()
         // Transport
         QStringLiteral("play"), QStringLiteral("pause"), QStringLiteral("stop"), QStringLiteral("previous"),
         QStringLiteral("next"), QStringLiteral("record"), QStringLiteral("replay-30"), QStringLiteral("forward-30"),
-        QStringLiteral("replay"), QStringLiteral("forward"), QStringLiteral("speed"),
+        QStringLiteral("replay"), QStringLiteral("forward"), QStringLiteral("speed"), QStringLiteral("mic"),
         QStringLiteral("volume-off"), QStringLiteral("volume-down"), QStringLiteral("volume-up"),
         // Navigation
         QStringLiteral("menu"), QStringLiteral("back"), QStringLiteral("search"), QStringLiteral("close"),
         QStringLiteral("more"), QStringLiteral("chevron-down"), QStringLiteral("chevron-right"),
         QStringLiteral("chevron-left"), QStringLiteral("open-external"), QStringLiteral("refresh"),
+        QStringLiteral("home"), QStringLiteral("sort"),
         // Actions and states
         QStringLiteral("star"), QStringLiteral("star-filled"), QStringLiteral("edit"), QStringLiteral("delete"),
         QStringLiteral("add"), QStringLiteral("check"), QStringLiteral("warning"), QStringLiteral("info"),
         QStringLiteral("send"), QStringLiteral("mail"), QStringLiteral("settings"), QStringLiteral("lock"),
-        QStringLiteral("login"), QStringLiteral("logout"), QStringLiteral("shield"),
+        QStringLiteral("login"), QStringLiteral("logout"), QStringLiteral("shield"), QStringLiteral("tag"),
         // Things
         QStringLiteral("radio"), QStringLiteral("podcast"), QStringLiteral("music-note"), QStringLiteral("person"),
         QStringLiteral("speaker"), QStringLiteral("this-device"), QStringLiteral("timer"), QStringLiteral("alarm"),
-        QStringLiteral("folder"), QStringLiteral("radar"),
+        QStringLiteral("folder"), QStringLiteral("folder-new"), QStringLiteral("file"), QStringLiteral("radar"),
         // Appearance
         QStringLiteral("theme-system"), QStringLiteral("theme-light"), QStringLiteral("theme-dark"),
     };

@@ -1,9 +1,13 @@
 // The authenticated client against a scripted service and identity provider, in virtual time.
 #include "account/auth_client.h"
+#include "api/multipart_body.h"
 #include "auth_fixture.h"
 #include "catalogue/radio_providers.h"
+#include "multipart_reader.h"
 #include "scripted_http_peer.h"
 
+#include <QRandomGenerator>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace wavelorn;
@@ -49,15 +53,33 @@ class TestAuthClient : public QObject
     }
     HttpResponse send(HttpRequest r) { return await(f().authClient()->send(std::move(r))); }
 
-    void signIn()
+    void signIn(std::optional<QDateTime> expiry = std::nullopt)
     {
-        f().store().setOidcTokens(QStringLiteral("old-at"), std::nullopt, QStringLiteral("rt-1"));
+        f().store().setOidcTokens(QStringLiteral("old-at"), expiry, QStringLiteral("rt-1"));
         auto credentials = f().registry->read(sessionCredentialsProvider);
         await(credentials->storeRefreshToken(QStringLiteral("rt-1")));
     }
     void grantWith(int status, const QByteArray &body)
     {
         m_peer->route("POST", QStringLiteral("/oauth/v2/token"), Peer::Reply::json(status, body));
+    }
+    // A PUT of a file of that many random bytes, as a multipart body read from disk.
+    HttpRequest upload(const QTemporaryDir &dir, qsizetype size, QByteArray *content)
+    {
+        *content = QByteArray(size, Qt::Uninitialized);
+        QRandomGenerator generator(7);
+        for (char &byte : *content)
+            byte = char(generator.bounded(256));
+        QFile file(dir.filePath(QStringLiteral("take.mp3")));
+        if (!file.open(QIODevice::WriteOnly) || file.write(*content) != size)
+            qFatal("cannot write the upload");
+        file.close();
+        MultipartBody body;
+        body.addField(QStringLiteral("metadata"), "{}");
+        body.addFile(QStringLiteral("audio"), QStringLiteral("take.mp3"), "application/octet-stream", file.fileName());
+        HttpRequest r = request("PUT");
+        body.applyTo(r);
+        return r;
     }
 
 private Q_SLOTS:
@@ -215,6 +237,72 @@ private Q_SLOTS:
         QCOMPARE(calls().size(), 1);
         QVERIFY(!f().sessionExpired());
         QCOMPARE(f().state().accessToken, std::optional<QString>(QStringLiteral("new-at")));
+    }
+
+    // A streamed body is made again from its source: the file is read a second time, whole.
+    void aRefusedUploadIsSentAgainFromItsSource_data()
+    {
+        QTest::addColumn<bool>("replayable");
+        QTest::newRow("from its file") << true;
+        QTest::newRow("one-shot") << false;
+    }
+    void aRefusedUploadIsSentAgainFromItsSource()
+    {
+        QFETCH(bool, replayable);
+        signIn();
+        grantWith(200, R"({"access_token":"new-at","expires_in":300})");
+        QTemporaryDir dir;
+        QByteArray content;
+        HttpRequest put = upload(dir, 600 * 1024, &content);
+        put.replayable = replayable;
+        QCOMPARE(send(put).status, replayable ? 200 : 401);
+
+        const QList<Peer::Request> sent = calls();
+        QCOMPARE(sent.size(), replayable ? 2 : 1);
+        QCOMPARE(grants().size(), 1);
+        for (int i = 0; i < sent.size(); ++i) {
+            const QByteArray bearer = i == 0 ? "Bearer old-at" : "Bearer new-at";
+            QCOMPARE(sent[i].headers.value("Authorization"), std::optional<QByteArray>(bearer));
+            QCOMPARE(sent[i].body.size(), put.bodyLength.value_or(-1));
+            const auto parts = readMultipart(sent[i].headers, sent[i].body);
+            QVERIFY(parts && parts->size() == 2);
+            QVERIFY(parts->at(1).data == content);
+        }
+        if (replayable)
+            QVERIFY(sent[0].body == sent[1].body);
+    }
+
+    // A refusal would cost the whole upload: a token about to expire is renewed before it.
+    void aTokenAboutToExpireIsRefreshedBeforeAnUpload_data()
+    {
+        QTest::addColumn<int>("expiresInS");
+        QTest::addColumn<bool>("streamed");
+        QTest::addColumn<QByteArray>("sentWith");
+        QTest::newRow("expires in 30 s") << 30 << true << QByteArray("Bearer new-at");
+        QTest::newRow("expires in 59 s") << 59 << true << QByteArray("Bearer new-at");
+        QTest::newRow("expired already") << -10 << true << QByteArray("Bearer new-at");
+        QTest::newRow("expires in 61 s") << 61 << true << QByteArray("Bearer old-at");
+        QTest::newRow("a body in memory waits for a refusal") << 30 << false << QByteArray("Bearer old-at");
+    }
+    void aTokenAboutToExpireIsRefreshedBeforeAnUpload()
+    {
+        QFETCH(int, expiresInS);
+        QFETCH(bool, streamed);
+        QFETCH(QByteArray, sentWith);
+        signIn(f().scheduler->clock().now().addSecs(expiresInS));
+        grantWith(200, R"({"access_token":"new-at","expires_in":300})");
+        m_peer->route("", QStringLiteral("/api/thing"), Peer::Reply::json(200, "{}"));
+        QTemporaryDir dir;
+        QByteArray content;
+        HttpRequest put = upload(dir, 1000, &content);
+        if (!streamed) {
+            put.bodySource = {};
+            put.body = content;
+        }
+        QCOMPARE(send(put).status, 200);
+        QCOMPARE(calls().size(), 1);
+        QCOMPARE(calls().constFirst().headers.value("Authorization"), std::optional<QByteArray>(sentWith));
+        QCOMPARE(grants().size(), sentWith == "Bearer new-at" ? 1 : 0);
     }
 
     void theReplayIsTheSameRequestWithTheNewToken()

@@ -1,3 +1,4 @@
+#include "ogg_fixture.h"
 #include "playback/audio_fixtures.h"
 #include "recording/ogg_chain_tags.h"
 #include "recording/ogg_page_splitter.h"
@@ -6,7 +7,6 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QtEndian>
 
 #include <gst/gst.h>
 
@@ -14,56 +14,6 @@ using namespace wavelorn;
 using namespace wavelorn::testing;
 
 namespace {
-
-constexpr char kFirst = 0x02;
-
-// One Ogg page holding the packets given, each laced in 255-byte segments.
-QByteArray page(char flags, qint64 granule, const QList<QByteArray> &packets, quint32 serial = 7)
-{
-    QByteArray table, body;
-    for (const QByteArray &packet : packets) {
-        qsizetype left = packet.size();
-        do {
-            const int lacing = int(std::min<qsizetype>(255, left));
-            table.append(char(lacing));
-            left -= lacing;
-            if (lacing < 255)
-                break;
-        } while (true);
-        body.append(packet);
-    }
-    QByteArray head("OggS", 4);
-    head.append(char(0)).append(flags);
-    char number[8];
-    qToLittleEndian<qint64>(granule, number);
-    head.append(number, 8);
-    qToLittleEndian<quint32>(serial, number);
-    head.append(number, 4);
-    head.append(QByteArray(8, '\0')); // sequence and checksum: not read
-    head.append(char(table.size()));
-    return head + table + body;
-}
-
-QByteArray vorbisComments(const QList<QByteArray> &entries, const QByteArray &prefix = QByteArrayLiteral("\x03vorbis"))
-{
-    auto u32 = [](quint32 v) {
-        char b[4];
-        qToLittleEndian<quint32>(v, b);
-        return QByteArray(b, 4);
-    };
-    QByteArray packet = prefix + u32(6) + "vendor" + u32(quint32(entries.size()));
-    for (const QByteArray &e : entries)
-        packet += u32(quint32(e.size())) + e;
-    return packet;
-}
-
-// A chain: identification and comments as header pages, then two audio pages.
-QByteArray chain(const QList<QByteArray> &comments, quint32 serial = 7)
-{
-    return page(kFirst, 0, {QByteArrayLiteral("\x01vorbis-identification")}, serial)
-        + page(0, 0, {vorbisComments(comments), QByteArrayLiteral("\x05vorbis-setup")}, serial)
-        + page(0, 4096, {QByteArray(300, 'a')}, serial) + page(0, 8192, {QByteArray(40, 'b')}, serial);
-}
 
 struct Split
 {
@@ -113,8 +63,8 @@ private Q_SLOTS:
     void pagesComeOutWholeHoweverTheBytesArrive()
     {
         QFETCH(QList<int>, chunks);
-        const QByteArray first = chain({"TITLE=One"});
-        const QByteArray second = chain({"TITLE=Two"}, 9);
+        const QByteArray first = oggChain({"TITLE=One"});
+        const QByteArray second = oggChain({"TITLE=Two"}, 9);
         // Bytes that are no page (a joined stream, noise) are skipped, "Ogg" on its own too.
         const QByteArray stream = QByteArrayLiteral("xxOgg") + first + QByteArrayLiteral("junk") + second;
         const Split split = feed(stream, chunks);
@@ -132,7 +82,7 @@ private Q_SLOTS:
 
     void headersAreTheFirstPagesUpToTheFirstPositiveGranule()
     {
-        const QByteArray stream = chain({"ARTIST=Band", "TITLE=Song"});
+        const QByteArray stream = oggChain({"ARTIST=Band", "TITLE=Song"});
         const Split whole = feed(stream, {1 << 20});
         QCOMPARE(whole.headers, whole.pages.at(0) + whole.pages.at(1));
 
@@ -142,7 +92,7 @@ private Q_SLOTS:
         QVERIFY(joined.chainStarts.isEmpty());
 
         // A new chain after joining late starts a chain with its own headers.
-        const Split late = feed(stream.mid(whole.pages.at(0).size()) + chain({"TITLE=Next"}), {50});
+        const Split late = feed(stream.mid(whole.pages.at(0).size()) + oggChain({"TITLE=Next"}), {50});
         QCOMPARE(late.chainStarts, QList<int>{3});
         QCOMPARE(OggChainTags::fromHeaderPages(late.headers).title, QStringLiteral("Next"));
     }
@@ -150,14 +100,14 @@ private Q_SLOTS:
     void aPartialPageWaitsAndEndlessHeadersAreGivenUp()
     {
         OggPageSplitter splitter;
-        const QByteArray p = page(kFirst, 0, {QByteArray(600, 'h')});
+        const QByteArray p = oggPage(kOggFirstOfStream, 0, {QByteArray(600, 'h')});
         QVERIFY(splitter.add(QByteArrayView(p).first(p.size() - 1)).isEmpty());
         QCOMPARE(splitter.pendingBytes(), p.size() - 1);
         QCOMPARE(splitter.add(QByteArrayView(p).last(1)).size(), 1);
         QCOMPARE(splitter.pendingBytes(), 0);
 
         // Header pages without end (a hostile stream): memory stays bounded.
-        const QByteArray header = page(0, 0, {QByteArray(60000, 'h')});
+        const QByteArray header = oggPage(0, 0, {QByteArray(60000, 'h')});
         for (qsizetype total = 0; total <= OggPageSplitter::maximumHeaderSize; total += header.size())
             splitter.add(header);
         QVERIFY(splitter.headersComplete());
@@ -169,17 +119,21 @@ private Q_SLOTS:
     {
         QTest::addColumn<QByteArray>("pages");
         QTest::addColumn<QString>("title");
-        const QByteArray id = page(kFirst, 0, {QByteArrayLiteral("\x01vorbis")});
-        QTest::newRow("artist and title") << id + page(0, 0, {vorbisComments({"artist=Band", "Title=Song"})}) << "Band - Song";
-        QTest::newRow("title only, first one wins") << id + page(0, 0, {vorbisComments({"TITLE=A", "TITLE=B"})}) << "A";
-        QTest::newRow("opus") << page(kFirst, 0, {QByteArray("OpusHead")}) + page(0, 0, {vorbisComments({"TITLE=Opus"}, "OpusTags")})
+        const QByteArray id = oggPage(kOggFirstOfStream, 0, {QByteArrayLiteral("\x01vorbis")});
+        QTest::newRow("artist and title")
+            << id + oggPage(0, 0, {vorbisComments({"artist=Band", "Title=Song"})}) << "Band - Song";
+        QTest::newRow("title only, first one wins")
+            << id + oggPage(0, 0, {vorbisComments({"TITLE=A", "TITLE=B"})}) << "A";
+        QTest::newRow("opus") << oggPage(kOggFirstOfStream, 0, {QByteArray("OpusHead")})
+                + oggPage(0, 0, {vorbisComments({"TITLE=Opus"}, "OpusTags")})
                               << "Opus";
         // A comment packet over 255 bytes spans segments; one over a page spans pages.
         const QByteArray longTitle = "TITLE=" + QByteArray(700, 'x');
         const QByteArray comments = vorbisComments({longTitle});
-        QByteArray spanning = page(0, 0, {comments});
+        QByteArray spanning = oggPage(0, 0, {comments});
         QTest::newRow("packet of many segments") << id + spanning << QString(700, QLatin1Char('x'));
-        QTest::newRow("lengths beyond the packet") << id + page(0, 0, {vorbisComments({"TITLE=cut"}).chopped(2)}) << "";
+        QTest::newRow("lengths beyond the packet")
+            << id + oggPage(0, 0, {vorbisComments({"TITLE=cut"}).chopped(2)}) << "";
         QTest::newRow("no comment packet") << id << "";
         QTest::newRow("not Ogg") << QByteArray("nothing here") << "";
     }

@@ -132,9 +132,17 @@ Page {
                 Layout.rightMargin: 16
                 visible: page.seekable
             }
-            NowPlayingTransport {
+            Row {
                 Layout.alignment: Qt.AlignHCenter
-                seekable: page.seekable
+                spacing: 8
+                NowPlayingTransport {
+                    anchors.verticalCenter: parent.verticalCenter
+                    seekable: page.seekable
+                }
+                RecordButton {
+                    anchors.verticalCenter: parent.verticalCenter
+                    station: page.station
+                }
             }
             VolumeDeviceBar {
                 Layout.fillWidth: true

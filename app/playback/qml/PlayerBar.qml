@@ -57,6 +57,8 @@ Rectangle {
             }
         }
 
+        RecordingBadge { }
+
         PlayPauseButton {
             objectName: "playerBarPlayPause"
             size: 24

@@ -11,6 +11,15 @@ Page {
 
     function openSearch() { homeModel.searching = true; searchField.forceActiveFocus() }
     function closeSearch() { homeModel.searching = false }
+    // Back inside the home screen: the search closes, or the open tab goes back within itself.
+    function handleBack() {
+        if (homeModel.searching) {
+            closeSearch()
+            return true
+        }
+        const loader = tabBodies.itemAt(homeModel.currentIndex)
+        return !!(loader && loader.item && loader.item.handleBack && loader.item.handleBack())
+    }
 
     HomeScreenModel { id: homeModel; objectName: "homeModel" }
 
@@ -109,6 +118,7 @@ Page {
             Layout.fillHeight: true
             currentIndex: homeModel.currentIndex
             Repeater {
+                id: tabBodies
                 model: homeModel.tabIds
                 Loader {
                     objectName: "homeTabBody_" + modelData

@@ -72,10 +72,14 @@ ApplicationWindow {
     Shortcut {
         sequences: KeyboardShortcuts.sequences(KeyboardShortcuts.Command.Back)
         onActivated: {
-            if (stack.depth > 1)
-                stack.pop()
-            else
-                home.closeSearch()
+            // A page that goes back within itself first (a folder up, a selection cleared).
+            const page = stack.currentItem
+            if (stack.depth > 1) {
+                if (!(page.handleBack && page.handleBack()))
+                    stack.pop()
+            } else {
+                home.handleBack()
+            }
         }
     }
     Shortcut {
