@@ -41,6 +41,7 @@ std::string usage()
            "  --hls-window S         how far back HLS playlists reach, in seconds (default 600)\n"
            "  --keepalive-timeout S  HLS and relay sessions without a keepalive for this long end (default 180)\n"
            "  --hls-max-sessions N   HLS packaging sessions at once (default 8)\n"
+           "  --max-upload-mb N      largest recording upload in MiB (default 500)\n"
            "  --no-icecast           catalogue and identity only: no Icecast, no demo streams\n"
            "  --client-id ID         the public client id the identity provider accepts\n"
            "  --user NAME            the development user's name (default dev)\n"
@@ -81,6 +82,7 @@ std::optional<Options> parseOptions(int argc, char **argv, std::string &error)
         {"--hls-window", numberInto(o.hlsWindow, 2, 24 * 3600)},
         {"--keepalive-timeout", numberInto(o.keepaliveTimeout, 1, 24 * 3600)},
         {"--hls-max-sessions", numberInto(o.hlsMaxSessions, 1, 64)},
+        {"--max-upload-mb", numberInto(o.maxUploadMiB, 1, 1024 * 1024)},
         {"--client-id", [&o](const std::string &v) { o.clientId = v; return !v.empty(); }},
         {"--user", [&o](const std::string &v) { o.username = v; return !v.empty() && v.size() <= 64; }},
         {"--fault", [&o](const std::string &v) { o.faults.push_back(v); return true; }},

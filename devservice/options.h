@@ -24,6 +24,7 @@ struct Options
     int hlsWindow = 600;
     int keepaliveTimeout = 180;
     int hlsMaxSessions = 8;
+    std::int64_t maxUploadMiB = 500;
     bool icecast = true;
     std::string clientId = "271828182845904523";
     std::string username = "dev";

@@ -28,6 +28,12 @@
 #include "http/api_error.h"
 #include "mystations/my_stations_routes.h"
 #include "mystations/my_stations_store.h"
+#include "recordings/audio_url_signer.h"
+#include "recordings/recording_files.h"
+#include "recordings/recording_folders_store.h"
+#include "recordings/recordings_routes.h"
+#include "recordings/recordings_store.h"
+#include "recordings/upload_slots.h"
 #include "relay/relay_routes.h"
 #include "relay/relay_service.h"
 #include "streams/demo_mounts.h"
@@ -180,6 +186,10 @@ int runService(const Options &options)
     feedback.createSchema();
     MyStationsStore myStations(db);
     myStations.createSchema();
+    RecordingFiles recordingFiles((dataDir + QStringLiteral("/recordings")).toStdString());
+    RecordingsStore recordings(db, recordingFiles);
+    recordings.createSchema();
+    RecordingFoldersStore recordingFolders(db, recordingFiles);
 
     const QString runDir = runDirectory();
     const std::string adminToken = randomToken(24);
@@ -263,8 +273,13 @@ int runService(const Options &options)
     addDiscoveryRoutes(router, discovery, tokens);
     addConfigRoutes(router, configPath);
     addOAuthRoutes(router, tokens);
-    addAccountRoutes(router, accounts, myStations, tokens);
+    addAccountRoutes(router, accounts, myStations, recordings, tokens);
     addMyStationsRoutes(router, myStations, tokens);
+    const AudioUrlSigner audioUrls(recordings.signingSecret(), clock);
+    UploadSlots uploads;
+    addRecordingRoutes(router, server,
+                       RecordingsContext{recordings, recordingFolders, recordingFiles, tokens, audioUrls, uploads,
+                                         endpoints.serviceUrl, std::uint64_t(options.maxUploadMiB) * 1024 * 1024});
     gst_init(nullptr, nullptr);
     HlsService hls(HlsSettings{options.hlsSegment, options.hlsWindow, std::chrono::seconds(options.keepaliveTimeout),
                                options.hlsMaxSessions, (runDir + QStringLiteral("/hls")).toStdString()},
@@ -308,9 +323,10 @@ int runService(const Options &options)
     for (auto &feeder : feeders)
         feeder->stop();
     feeders.clear();
-    gst_deinit();
     icecast.stop();
     server.stop();
+    // After the server: a request still being served may find a file's type with GStreamer.
+    gst_deinit();
     peers.stop();
     QDir(runDir).removeRecursively();
     QDir(icecastParent).removeRecursively();

@@ -6,6 +6,7 @@
 #include "http/json_reply.h"
 #include "http/router.h"
 #include "mystations/my_stations_store.h"
+#include "recordings/recordings_store.h"
 
 namespace wavelorn::devservice {
 
@@ -18,7 +19,8 @@ QJsonObject accountJson(const Account &account)
 
 } // namespace
 
-void addAccountRoutes(Router &router, AccountStore &accounts, MyStationsStore &stations, TokenService &tokens)
+void addAccountRoutes(Router &router, AccountStore &accounts, MyStationsStore &stations, RecordingsStore &recordings,
+                      TokenService &tokens)
 {
     router.add("POST", "/api/register-oidc", [&accounts, &tokens](const auto &req, auto &res, const auto &) {
         const Principal user = requireUser(req, tokens);
@@ -33,12 +35,13 @@ void addAccountRoutes(Router &router, AccountStore &accounts, MyStationsStore &s
         sendJson(res, 409, body);
     });
 
-    router.add("DELETE", "/api/account", [&accounts, &stations, &tokens](const auto &req, auto &res, const auto &) {
+    router.add("DELETE", "/api/account", [&accounts, &stations, &recordings, &tokens](const auto &req, auto &res, const auto &) {
         const Principal user = requireUser(req, tokens);
         const auto account = accounts.find(user.subject);
         if (!account || !accounts.remove(user.subject))
             throw ApiError(404, "no account for this sign-in");
         stations.removeAll(user.subject);
+        recordings.removeAll(user.subject);
         // The sign-in identity goes with the account: every session of it ends now.
         tokens.revokeSubject(user.subject);
         sendJson(res, 200, QJsonObject{{QStringLiteral("deleted"), true}, {QStringLiteral("user_id"), qs(account->userId)}});
