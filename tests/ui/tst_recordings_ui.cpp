@@ -267,6 +267,29 @@ private Q_SLOTS:
         QVERIFY(f.ui->warnings().isEmpty());
     }
 
+    // Cancel is the default of every delete dialog; it comes after the delete button in the
+    // button row, which must not take the keyboard from it.
+    void returnInADeleteDialogCancels()
+    {
+        UiFixture f({}, {420, 900});
+        Library library;
+        library.folders = QJsonArray();
+        library.install(f);
+        signIn(f);
+        QVERIFY(loadScreen(f, QStringLiteral("RecordingsBody")));
+        QTRY_COMPARE(shownItems(f, QStringLiteral("recordingMenuButton")).size(), 2);
+        QVERIFY(clickShown(f, QStringLiteral("recordingMenuButton")));
+        f.ui->settle(300);
+        QVERIFY(clickShown(f, QStringLiteral("recordingDelete")));
+        f.ui->settle(300);
+        QVERIFY(shown(f, "deleteRecordingConfirm"));
+        f.ui->pressKey(Qt::Key_Return);
+        f.ui->settle(300);
+        QVERIFY(!shown(f, "deleteRecordingConfirm"));
+        QCOMPARE(f.service.requestsTo(QStringLiteral("/api/recordings/r2")).size(), 0);
+        QCOMPARE(library.recordings.size(), 4);
+    }
+
     void sortIsKept_data()
     {
         QTest::addColumn<QString>("stored");

@@ -43,9 +43,13 @@ ItemDelegate {
             onClicked: menu.open()
             Menu {
                 id: menu
-                MenuItem { objectName: "folderRename"; text: qsTr("Rename"); onTriggered: root.renameRequested() }
-                MenuItem { objectName: "folderMove"; text: qsTr("Move…"); onTriggered: root.moveRequested() }
-                MenuItem { objectName: "folderDelete"; text: qsTr("Delete"); onTriggered: root.deleteRequested() }
+                // Runs once the menu has closed: a dialog opened while it closes would lose the
+                // keyboard to the menu's return of focus.
+                property var afterClose: null
+                onClosed: if (afterClose) { const run = afterClose; afterClose = null; run() }
+                MenuItem { objectName: "folderRename"; text: qsTr("Rename"); onTriggered: menu.afterClose = () => root.renameRequested() }
+                MenuItem { objectName: "folderMove"; text: qsTr("Move…"); onTriggered: menu.afterClose = () => root.moveRequested() }
+                MenuItem { objectName: "folderDelete"; text: qsTr("Delete"); onTriggered: menu.afterClose = () => root.deleteRequested() }
             }
         }
     }

@@ -110,9 +110,13 @@ SwipeDelegate {
             onClicked: menu.open()
             Menu {
                 id: menu
-                MenuItem { objectName: "recordingMove"; text: qsTr("Move to folder…"); onTriggered: root.moveRequested() }
+                // Runs once the menu has closed: a dialog opened while it closes would lose the
+                // keyboard to the menu's return of focus.
+                property var afterClose: null
+                onClosed: if (afterClose) { const run = afterClose; afterClose = null; run() }
+                MenuItem { objectName: "recordingMove"; text: qsTr("Move to folder…"); onTriggered: menu.afterClose = () => root.moveRequested() }
                 MenuItem { objectName: "recordingSelect"; text: qsTr("Select"); onTriggered: root.screen.toggleSelection(root.recordingId) }
-                MenuItem { objectName: "recordingDelete"; text: qsTr("Delete"); onTriggered: root.deleteRequested() }
+                MenuItem { objectName: "recordingDelete"; text: qsTr("Delete"); onTriggered: menu.afterClose = () => root.deleteRequested() }
             }
         }
     }

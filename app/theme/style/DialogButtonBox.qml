@@ -28,6 +28,9 @@ T.DialogButtonBox {
         orientation: ListView.Horizontal
         boundsBehavior: Flickable.StopAtBounds
         snapMode: ListView.SnapToItem
+        // No current item: a list view hands the keyboard to its current item, which would
+        // take it from the dialog's default button whenever that is not the first button.
+        currentIndex: -1
     }
 
     background: Item { }
