@@ -10,6 +10,7 @@
 #include "recording/recordings_providers.h"
 #include "recording/recordings_view.h"
 
+#include <QHash>
 #include <QTimer>
 #include <QVariantMap>
 
@@ -258,12 +259,13 @@ void RecordingsScreenModel::activate(const QString &recordingId)
     if (!hook)
         return;
     // The rows as shown are the context for previous and next.
+    QHash<QString, const Recording *> byId;
+    for (const Recording &recording : std::as_const(m_all))
+        byId.insert(recording.id, &recording);
     QList<Recording> context;
     for (const RecordingRowsModel::Row &row : m_rows->rows())
-        if (row.kind == RecordingRowsModel::Kind::Recording)
-            for (const Recording &recording : std::as_const(m_all))
-                if (recording.id == row.id)
-                    context.append(recording);
+        if (const Recording *recording = row.kind == RecordingRowsModel::Kind::Recording ? byId.value(row.id) : nullptr)
+            context.append(*recording);
     hook(recordingId, context);
 }
 

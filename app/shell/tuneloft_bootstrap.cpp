@@ -15,12 +15,12 @@ QList<StartupStep> defaultStartupSteps()
          [](Registry &registry) { return registry.read(storeProvider.notifier())->hydrate(); }},
         {QStringLiteral("recordings library"),
          [](Registry &registry) -> QCoro::Task<> {
-             // Made here, the library also sends leftover recordings once the listener is signed in.
-             RecordingsLibraryNotifier *library = registry.read(recordingsLibraryProvider.notifier());
-             FoldersNotifier *folders = registry.read(foldersProvider.notifier());
-             QCoro::Task<> loadFolders = folders->load();
-             co_await library->load();
-             co_await loadFolders;
+             // Made here, both load themselves (and the library sends leftover recordings) as
+             // soon as the listener is signed in, now or once the account store has hydrated;
+             // loading here as well would fetch both lists twice.
+             registry.read(recordingsLibraryProvider.notifier());
+             registry.read(foldersProvider.notifier());
+             co_return;
          }},
         {QStringLiteral("remote configuration"),
          [](Registry &registry) { return registry.read(remoteConfigProvider.notifier())->init(); }},
