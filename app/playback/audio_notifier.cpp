@@ -9,6 +9,9 @@
 #include "platform/platform_providers.h"
 #include "playback/now_playing_item.h"
 #include "playback/playback_messages.h"
+#include "recording/recordings_providers.h"
+#include "account/account_providers.h"
+#include "podcast/podcast_api_provider.h"
 
 namespace wavelorn {
 
@@ -36,6 +39,7 @@ AudioNotifier::AudioNotifier(Registry &registry)
       m_engine(createEngine(registry, m_scheduler)),
       m_live(std::make_unique<LiveTransports>(registry, m_scheduler, *this))
 {
+    m_sync = std::make_unique<PlaybackSync>(registry, m_scheduler, [this]() { return state(); });
     if (m_preferences)
         m_savedSpeed = m_preferences->number(QStringLiteral("playbackSpeed")).value_or(1.0);
     connect(m_engine.get(), &AudioEngine::playerStateChanged, this, &AudioNotifier::onEnginePlayerState);
@@ -45,6 +49,8 @@ AudioNotifier::AudioNotifier(Registry &registry)
     connect(m_live.get(), &LiveTransports::stalled, this, &AudioNotifier::recoverLiveRadio);
     connect(m_live.get(), &LiveTransports::titleReceived, this, &AudioNotifier::onLiveTitle);
     connect(m_live.get(), &LiveTransports::reopenRequested, this, [this](const QUrl &url) { reopenLiveSource(url); });
+    connect(m_sync.get(), &PlaybackSync::takeoverRequested, this,
+            [this](const QString &deviceName) { stopForTakeover(deviceName); });
 }
 
 AudioNotifier::~AudioNotifier()
@@ -59,31 +65,33 @@ void AudioNotifier::onDispose()
     cancelRecovery();
     m_recoveryResetTimer.cancel();
     m_live->shutdown();
+    m_sync->shutdown();
     // The engine releases its source when it is destroyed with this controller.
     if (m_engine)
         m_engine->disconnect(this);
 }
 
-void AudioNotifier::setStationContext(const RadioStation &station, const std::optional<QList<RadioStation>> &context)
-{
-    m_stationContext.clear();
-    m_stationContextIndex = -1;
-    if (!context)
-        return;
-    for (qsizetype i = 0; i < context->size(); ++i) {
-        if (context->at(i).stationuuid == station.stationuuid) {
-            m_stationContext = *context;
-            m_stationContextIndex = int(i);
-            return;
-        }
-    }
-}
-
 std::optional<QList<RadioStation>> AudioNotifier::contextForRestart() const
 {
-    if (m_stationContext.isEmpty())
+    if (m_contexts.stations().isEmpty())
         return std::nullopt;
-    return m_stationContext;
+    return m_contexts.stations();
+}
+
+PlayerState AudioNotifier::stoppedState() const
+{
+    PlayerState fresh;
+    fresh.status = PlayStatus::Stopped;
+    fresh.volume = state().volume;
+    fresh.speed = 1.0;
+    return fresh;
+}
+
+void AudioNotifier::leaveCurrentItem()
+{
+    cancelRecovery();
+    m_live->stop();
+    m_sync->stopEpisodeSave();
 }
 
 QCoro::Task<> AudioNotifier::play(RadioStation station, std::optional<QList<RadioStation>> context)
@@ -94,7 +102,7 @@ QCoro::Task<> AudioNotifier::play(RadioStation station, std::optional<QList<Radi
 QCoro::Task<> AudioNotifier::start(RadioStation station, std::optional<QList<RadioStation>> context, bool recovering)
 {
     const auto ticket = m_playGeneration.start();
-    setStationContext(station, context);
+    m_contexts.setStations(station, context);
 
     PlayerState fresh;
     fresh.station = station;
@@ -104,10 +112,11 @@ QCoro::Task<> AudioNotifier::start(RadioStation station, std::optional<QList<Rad
     setState(fresh);
 
     cancelRecovery();
+    m_sync->stopEpisodeSave();
     m_sourcePending = true;
     m_loading = true;
     try {
-        const LiveSource source = co_await m_live->open(station, m_stationContext);
+        const LiveSource source = co_await m_live->open(station, m_contexts.stations());
         if (ticket.superseded())
             co_return;
         publish({.liveSeekable = source.rewindable});
@@ -123,6 +132,8 @@ QCoro::Task<> AudioNotifier::start(RadioStation station, std::optional<QList<Rad
         m_engine->play();
         takeEngineAnnouncements();
         countListen(station);
+        m_sync->reportNowPlaying(true);
+        m_sync->startHeartbeat();
         m_live->prefetchNeighbours();
     } catch (...) {
         if (ticket.superseded())
@@ -139,6 +150,206 @@ QCoro::Task<> AudioNotifier::start(RadioStation station, std::optional<QList<Rad
             co_return;
         }
         reportStartFailure(station, std::current_exception());
+    }
+}
+
+QCoro::Task<qint64> AudioNotifier::episodeResumeSeconds(QString episodeId)
+{
+    const std::optional<QString> token = m_registry.read(storeProvider).accessToken;
+    if (!token)
+        co_return 0;
+    try {
+        const std::shared_ptr<PodcastApi> api = m_registry.read(podcastApiProvider);
+        const QJsonObject reply = co_await api->getPosition(episodeId, *token);
+        if (reply.value(QLatin1String("completed")).toBool(false))
+            co_return 0;
+        const QJsonValue position = reply.value(QLatin1String("position_seconds"));
+        const double seconds = position.isDouble() ? position.toDouble() : 0.0;
+        // Under a second is the very start; beyond a day is no position.
+        if (!(seconds >= 1.0) || seconds > 86400.0 * 7)
+            co_return 0;
+        co_return qint64(seconds);
+    } catch (...) {
+        qCDebug(lcPlayback).noquote() << "no resume point:" << errorText(std::current_exception());
+        co_return 0;
+    }
+}
+
+QCoro::Task<> AudioNotifier::playEpisode(PodcastEpisode episode, Podcast podcast,
+                                         std::optional<QList<PodcastEpisode>> context)
+{
+    const auto ticket = m_playGeneration.start();
+    m_contexts.setEpisodes(episode, podcast, context);
+    leaveCurrentItem();
+
+    PlayerState fresh;
+    fresh.episode = episode;
+    fresh.podcast = podcast;
+    fresh.status = PlayStatus::Loading;
+    fresh.volume = state().volume;
+    fresh.speed = m_savedSpeed;
+    setState(fresh);
+
+    m_sourcePending = true;
+    m_loading = true;
+    try {
+        // The resume point is asked for while the engine opens the source: both take a round
+        // trip, and the seek needs both.
+        QCoro::Task<qint64> resumeTask = episodeResumeSeconds(episode.episode_id);
+        m_engine->setVolume(state().volume);
+        co_await m_engine->setSpeed(m_savedSpeed);
+        if (ticket.superseded())
+            co_return;
+        m_sourcePending = false;
+        co_await m_engine->setSource(QUrl(episode.audio_url), onDemandLoadLimit);
+        if (ticket.superseded())
+            co_return;
+        const qint64 resumeAt = co_await resumeTask;
+        if (ticket.superseded())
+            co_return;
+        if (resumeAt > 0) {
+            try {
+                co_await m_engine->seek(std::chrono::seconds(resumeAt));
+            } catch (...) {
+                qCDebug(lcPlayback).noquote() << "resume seek failed:" << errorText(std::current_exception());
+            }
+            if (ticket.superseded())
+                co_return;
+        }
+        m_loading = false;
+        m_engine->play();
+        takeEngineAnnouncements();
+        m_sync->startEpisodeSave();
+        m_sync->reportNowPlaying(true);
+        m_sync->startHeartbeat();
+    } catch (...) {
+        if (ticket.superseded())
+            co_return;
+        m_sourcePending = false;
+        m_loading = false;
+        m_sync->stopEpisodeSave();
+        const std::exception_ptr error = std::current_exception();
+        qCWarning(lcPlayback).noquote()
+            << QStringLiteral("Playback failed for %1: %2").arg(episode.title, errorText(error));
+        PlayerState stopped = stoppedState();
+        // The listener tapped and heard nothing: say why.
+        stopped.errorNotice = playbackErrorMessage(error, episode.title);
+        setState(stopped);
+    }
+}
+
+QCoro::Task<> AudioNotifier::playRecording(Recording recording, QString url, std::optional<QList<Recording>> context)
+{
+    const auto ticket = m_playGeneration.start();
+    m_contexts.setRecordings(recording, context);
+    leaveCurrentItem();
+    // Recordings are nobody else's business: no now-playing record, no takeover.
+    m_sync->stopHeartbeat();
+    m_recordingUrlAtMs = m_scheduler.clock().nowMs();
+
+    PlayerState fresh;
+    fresh.recording = recording;
+    fresh.recordingUrl = url;
+    fresh.status = PlayStatus::Loading;
+    fresh.volume = state().volume;
+    fresh.speed = m_savedSpeed;
+    setState(fresh);
+
+    m_sourcePending = true;
+    m_loading = true;
+    try {
+        m_engine->setVolume(state().volume);
+        co_await m_engine->setSpeed(m_savedSpeed);
+        if (ticket.superseded())
+            co_return;
+        m_sourcePending = false;
+        co_await m_engine->setSource(QUrl(url), onDemandLoadLimit);
+        if (ticket.superseded())
+            co_return;
+        m_loading = false;
+        m_engine->play();
+        takeEngineAnnouncements();
+    } catch (...) {
+        if (ticket.superseded())
+            co_return;
+        m_sourcePending = false;
+        m_loading = false;
+        const std::exception_ptr error = std::current_exception();
+        qCWarning(lcPlayback).noquote()
+            << QStringLiteral("Playback failed for %1: %2").arg(recording.displayTitle(), errorText(error));
+        PlayerState stopped = stoppedState();
+        stopped.errorNotice = playbackErrorMessage(error, recording.displayTitle());
+        setState(stopped);
+    }
+}
+
+QCoro::Task<std::optional<QString>> AudioNotifier::recordingAudioUrl(QString recordingId)
+{
+    const std::optional<QString> token = m_registry.read(storeProvider).accessToken;
+    if (!token)
+        co_return std::nullopt;
+    // A signed address: the player's requests (and its logs) never carry the access token, and
+    // it outlives the token's quarter of an hour.
+    const std::shared_ptr<RecordingsApi> api = m_registry.read(recordingsApiProvider);
+    const SignedAudioUrl signedUrl = co_await api->signedAudioUrl(*token, recordingId);
+    co_return signedUrl.url;
+}
+
+QCoro::Task<> AudioNotifier::playRecordingFromList(Recording recording, std::optional<QList<Recording>> context)
+{
+    const auto alive = m_alive.watch();
+    const quint64 generation = m_playGeneration.value();
+    std::optional<QString> url;
+    try {
+        url = co_await recordingAudioUrl(recording.id);
+    } catch (...) {
+        if (!AliveFlag::alive(alive))
+            co_return;
+        const std::exception_ptr error = std::current_exception();
+        qCWarning(lcPlayback).noquote()
+            << QStringLiteral("No address for %1: %2").arg(recording.displayTitle(), errorText(error));
+        if (m_playGeneration.value() == generation)
+            publish({.errorNotice = playbackErrorMessage(error, recording.displayTitle())});
+        co_return;
+    }
+    // Something else started while the address was on its way: that wins.
+    if (!AliveFlag::alive(alive) || m_playGeneration.value() != generation)
+        co_return;
+    if (!url) {
+        publish({.errorNotice = QStringLiteral("Log in to play your recordings.")});
+        co_return;
+    }
+    co_await playRecording(std::move(recording), *url, std::move(context));
+}
+
+QCoro::Task<> AudioNotifier::renewRecordingSource(Duration position)
+{
+    if (!state().recording)
+        co_return;
+    const auto ticket = m_playGeneration.start();
+    const Recording recording = *state().recording;
+    const bool wasPlaying = state().status == PlayStatus::Playing;
+    try {
+        const std::optional<QString> url = co_await recordingAudioUrl(recording.id);
+        if (ticket.superseded() || !url)
+            co_return;
+        m_recordingUrlAtMs = m_scheduler.clock().nowMs();
+        m_sourcePending = false;
+        m_loading = true;
+        co_await m_engine->setSource(QUrl(*url), onDemandLoadLimit);
+        if (ticket.superseded())
+            co_return;
+        co_await m_engine->seek(position);
+        if (ticket.superseded())
+            co_return;
+        m_loading = false;
+        if (wasPlaying)
+            m_engine->play();
+    } catch (...) {
+        if (ticket.superseded())
+            co_return;
+        m_loading = false;
+        qCWarning(lcPlayback).noquote() << "recording address not renewed:" << errorText(std::current_exception());
     }
 }
 
@@ -202,47 +413,102 @@ QCoro::Task<> AudioNotifier::pause()
         m_livePausedAtMs = m_scheduler.clock().nowMs();
     else
         m_livePausedAtMs.reset();
+    if (state().episode)
+        m_sync->saveEpisodePosition();
+    m_sync->reportNowPlaying(false);
+    m_sync->stopHeartbeat();
 }
 
 QCoro::Task<> AudioNotifier::resume()
 {
     const std::optional<qint64> pausedAt = std::exchange(m_livePausedAtMs, std::nullopt);
-    if (!isLiveRadio()) {
-        m_engine->play();
-        co_return;
-    }
-    const bool stale = pausedAt && m_scheduler.clock().nowMs() - *pausedAt >= liveResumeLimit.count();
-    // After a failed start or exhausted recovery nothing is loaded; after a long pause the
-    // buffer is stale: both start the station again, at the live edge.
-    if (state().status == PlayStatus::Stopped || stale) {
-        co_await play(*state().station, contextForRestart());
+    if (isLiveRadio()) {
+        const bool stale = pausedAt && m_scheduler.clock().nowMs() - *pausedAt >= liveResumeLimit.count();
+        // After a failed start or exhausted recovery nothing is loaded; after a long pause the
+        // buffer is stale: both start the station again, at the live edge.
+        if (state().status == PlayStatus::Stopped || stale) {
+            co_await play(*state().station, contextForRestart());
+            co_return;
+        }
+    } else if (!state().onDemand()) {
         co_return;
     }
     m_engine->play();
+    if (state().recording)
+        co_return;
+    m_sync->reportNowPlaying(true);
+    m_sync->startHeartbeat();
 }
 
 QCoro::Task<> AudioNotifier::stop()
 {
     const auto ticket = m_playGeneration.start();
     const auto alive = m_alive.watch();
+    const PlayerState before = state();
     // What the engine reports while it stops is about the source going away.
     m_sourcePending = true;
     m_loading = false;
     m_live->stop();
     cancelRecovery();
+    m_sync->stopHeartbeat();
+    m_sync->stopEpisodeSave();
+    // Silence first: the service hears about it afterwards, however slow it is.
     co_await m_engine->stop();
-    if (!AliveFlag::alive(alive) || ticket.superseded())
+    if (!AliveFlag::alive(alive))
+        co_return;
+    if (!ticket.superseded()) {
+        m_sourcePending = false;
+        cancelRecovery();
+        m_recoveryResetTimer.cancel();
+        m_recoveryAttempts = 0;
+        m_livePausedAtMs.reset();
+        setState(stoppedState());
+    }
+    if (before.episode)
+        m_sync->saveEpisodePosition(false, before);
+    m_sync->reportNowPlaying(false, before);
+}
+
+QCoro::Task<> AudioNotifier::finishForExit()
+{
+    const PlayerState before = state();
+    m_playGeneration.bump();
+    m_live->stop();
+    cancelRecovery();
+    m_sync->stopHeartbeat();
+    m_sync->stopEpisodeSave();
+    const auto alive = m_alive.watch();
+    co_await m_engine->stop();
+    if (!AliveFlag::alive(alive))
+        co_return;
+    if (before.episode)
+        co_await m_sync->saveEpisodePosition(false, before);
+    if (before.status == PlayStatus::Playing && AliveFlag::alive(alive))
+        co_await m_sync->reportNowPlaying(false, before);
+}
+
+QCoro::Task<> AudioNotifier::stopForTakeover(QString deviceName)
+{
+    m_playGeneration.bump();
+    const auto alive = m_alive.watch();
+    m_sourcePending = true;
+    m_loading = false;
+    m_sync->stopHeartbeat();
+    m_sync->stopEpisodeSave();
+    m_live->stop();
+    cancelRecovery();
+    co_await m_engine->stop();
+    if (!AliveFlag::alive(alive))
         co_return;
     m_sourcePending = false;
-    cancelRecovery();
     m_recoveryResetTimer.cancel();
     m_recoveryAttempts = 0;
     m_livePausedAtMs.reset();
-    PlayerState fresh;
-    fresh.status = PlayStatus::Stopped;
-    fresh.volume = state().volume;
-    fresh.speed = 1.0;
-    setState(fresh);
+    qCInfo(lcPlayback).noquote() << "playback moved to" << deviceName;
+    // The other device's record stays as it is: this one says nothing more.
+    PlayerState stopped = stoppedState();
+    stopped.takeoverNotice = QStringLiteral("Playback moved to %1").arg(deviceName);
+    setState(stopped);
 }
 
 QCoro::Task<> AudioNotifier::setVolume(double volume)
@@ -272,37 +538,62 @@ QCoro::Task<> AudioNotifier::setSpeed(double speed)
 QCoro::Task<> AudioNotifier::playFromNowPlaying(QJsonObject payload)
 {
     const std::optional<NowPlayingItem> item = NowPlayingItem::fromPayload(payload);
-    if (item && item->station)
+    if (!item)
+        co_return;
+    if (item->episode && item->show)
+        co_await playEpisode(*item->episode, *item->show);
+    else if (item->station)
         co_await play(*item->station);
 }
 
 bool AudioNotifier::canSkipNext() const
 {
-    return m_stationContextIndex >= 0 && m_stationContextIndex + 1 < m_stationContext.size();
+    return canSkip();
 }
 
 bool AudioNotifier::canSkipPrevious() const
 {
-    return m_stationContextIndex > 0;
+    return canSkip();
 }
 
 bool AudioNotifier::canSkip() const
 {
-    return canSkipNext() || canSkipPrevious();
+    return m_contexts.canSkip();
 }
 
 QCoro::Task<> AudioNotifier::skipToNext()
 {
-    if (!canSkipNext())
-        co_return;
-    co_await play(m_stationContext.at(m_stationContextIndex + 1), m_stationContext);
+    co_await skip(+1);
 }
 
 QCoro::Task<> AudioNotifier::skipToPrevious()
 {
-    if (!canSkipPrevious())
+    co_await skip(-1);
+}
+
+QCoro::Task<> AudioNotifier::skip(int step)
+{
+    const PlaybackContexts::Step target = m_contexts.skipTarget(step);
+    switch (target.kind) {
+    case PlaybackContexts::Kind::Station: {
+        const QList<RadioStation> stations = m_contexts.stations();
+        co_await play(stations.at(target.index), stations);
         co_return;
-    co_await play(m_stationContext.at(m_stationContextIndex - 1), m_stationContext);
+    }
+    case PlaybackContexts::Kind::Episode: {
+        const QList<PodcastEpisode> episodes = m_contexts.episodes();
+        const Podcast podcast = *m_contexts.episodePodcast();
+        co_await playEpisode(episodes.at(target.index), podcast, episodes);
+        co_return;
+    }
+    case PlaybackContexts::Kind::Recording: {
+        const QList<Recording> recordings = m_contexts.recordings();
+        co_await playRecordingFromList(recordings.at(target.index), recordings);
+        co_return;
+    }
+    case PlaybackContexts::Kind::None:
+        co_return;
+    }
 }
 
 void AudioNotifier::clearErrorNotice()
@@ -319,7 +610,21 @@ void AudioNotifier::clearTakeoverNotice()
 
 QCoro::Task<> AudioNotifier::seek(Duration position)
 {
-    if (isLiveRadio() && !state().liveDvrAvailable())
+    if (state().onDemand()) {
+        Duration target = std::max(Duration::zero(), position);
+        if (state().duration)
+            target = std::min(target, *state().duration);
+        if (state().recording && m_scheduler.clock().nowMs() - m_recordingUrlAtMs >= recordingUrlRenewAfter.count()) {
+            co_await renewRecordingSource(target);
+            co_return;
+        }
+        const auto alive = m_alive.watch();
+        co_await m_engine->seek(target);
+        if (AliveFlag::alive(alive) && state().onDemand())
+            publish({.position = target});
+        co_return;
+    }
+    if (!state().liveDvrAvailable())
         co_return;
     co_await m_engine->seek(std::max(Duration::zero(), position));
 }
@@ -383,8 +688,19 @@ void AudioNotifier::onEnginePlayerState()
     // to what the listener sees: it is still loading.
     if (m_loading)
         return;
+    const bool ended = engine.processing == ProcessingState::Completed || engine.processing == ProcessingState::Idle;
+    if (state().onDemand() && ended) {
+        if (state().episode && engine.processing == ProcessingState::Completed)
+            m_sync->saveEpisodePosition(true);
+        m_sync->stopEpisodeSave();
+        if (state().status != PlayStatus::Stopped)
+            publish({.status = PlayStatus::Paused});
+        return;
+    }
     if (engine.playing) {
         publish({.status = PlayStatus::Playing});
+        if (!state().recording)
+            m_sync->startHeartbeat();
         armLiveRecoverReset();
         return;
     }
@@ -403,20 +719,22 @@ void AudioNotifier::onEnginePlayerState()
 
 void AudioNotifier::onEnginePosition()
 {
-    if (engineReportsCount() && isLiveRadio() && state().status == PlayStatus::Playing)
+    if (!engineReportsCount() || m_loading)
+        return;
+    if (state().onDemand() || (isLiveRadio() && state().status == PlayStatus::Playing))
         publish({.position = m_engine->position()});
 }
 
 void AudioNotifier::onEngineDuration()
 {
     const auto duration = m_engine->duration();
-    if (engineReportsCount() && duration && isLiveRadio())
+    if (engineReportsCount() && duration && state().hasItem())
         publish({.duration = *duration});
 }
 
 void AudioNotifier::onEngineIcyMetadata()
 {
-    if (!engineReportsCount())
+    if (!engineReportsCount() || !isLiveRadio())
         return;
     // The engine forgets its title when it gets a new source, so a title here is this source's.
     const std::optional<QString> title = m_engine->icyTitle();

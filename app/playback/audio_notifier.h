@@ -8,6 +8,8 @@
 #include "platform/crash_reporter.h"
 #include "platform/preferences.h"
 #include "playback/live_transports.h"
+#include "playback/playback_contexts.h"
+#include "playback/playback_sync.h"
 #include "playback/player_state.h"
 
 #include <QJsonObject>
@@ -26,6 +28,9 @@ class AudioNotifier : public Notifier<PlayerState>
     Q_PROPERTY(bool canSkip READ canSkip NOTIFY stateChanged)
 public:
     static constexpr Duration liveLoadLimit = 15s;
+    static constexpr Duration onDemandLoadLimit = 15s;
+    // Signed recording addresses last an hour: older ones are renewed before a seek.
+    static constexpr Duration recordingUrlRenewAfter = std::chrono::minutes(45);
     static constexpr Duration liveResumeLimit = 30s;
     static constexpr Duration recoveryResetAfter = 20s;
     static constexpr int recoveryDelaysSec[] = {2, 3, 5, 8, 13, 21};
@@ -34,18 +39,28 @@ public:
     ~AudioNotifier() override;
 
     QCoro::Task<> play(RadioStation station, std::optional<QList<RadioStation>> context = std::nullopt);
+    // context: the episodes shown with it (neighbours for previous and next); podcast: their show.
+    QCoro::Task<> playEpisode(PodcastEpisode episode, Podcast podcast,
+                              std::optional<QList<PodcastEpisode>> context = std::nullopt);
+    // url: a signed address of the recording's audio (it carries no sign-in).
+    QCoro::Task<> playRecording(Recording recording, QString url, std::optional<QList<Recording>> context = std::nullopt);
     QCoro::Task<> pause();
     // Continues what is paused, or starts the loaded station again when nothing plays (after a
     // failed start, exhausted recovery, or a long pause of live radio).
     QCoro::Task<> resume();
     QCoro::Task<> stop();
+    // The app is closing: silence, then tell the service where the episode was and that
+    // nothing plays here any more, so the next start continues from there.
+    QCoro::Task<> finishForExit();
     QCoro::Task<> setVolume(double volume);
     QCoro::Task<> setSpeed(double speed);
-    // Starts what another device reported as playing ({"item": {"type": "radio", ...}}).
+    // Gets a signed address for the recording, then plays it with the list it stands in.
+    QCoro::Task<> playRecordingFromList(Recording recording, std::optional<QList<Recording>> context);
+    // Starts what another device reported as playing ({"item": {"type": "radio"|"podcast", ...}}).
     QCoro::Task<> playFromNowPlaying(QJsonObject payload);
     QCoro::Task<> skipToNext();
     QCoro::Task<> skipToPrevious();
-    // Live radio: only inside the rewind window (the engine's window of a live HLS source).
+    // An episode or a recording; live radio only inside the rewind window.
     QCoro::Task<> seek(Duration position);
     // Live rewind by a number of seconds (negative = back), within 0..the window.
     QCoro::Task<> dvrNudge(int seconds);
@@ -63,7 +78,9 @@ public:
 
     int recoveryAttempts() const { return m_recoveryAttempts; }
     double savedSpeed() const { return m_savedSpeed; }
-    const QList<RadioStation> &stationContext() const { return m_stationContext; }
+    const QList<RadioStation> &stationContext() const { return m_contexts.stations(); }
+    const PlaybackContexts &contexts() const { return m_contexts; }
+    PlaybackSync &sync() const { return *m_sync; }
     AudioEngine &engine() const { return *m_engine; }
     LiveTransports &liveTransports() const { return *m_live; }
 
@@ -73,10 +90,18 @@ protected:
 private:
     // A restart by live recovery that fails goes on with the recovery series.
     QCoro::Task<> start(RadioStation station, std::optional<QList<RadioStation>> context, bool recovering);
-    bool isLiveRadio() const { return state().station.has_value(); }
+    bool isLiveRadio() const { return state().isLiveRadio(); }
     void publish(PlayerState::Changes changes) { setState(state().copyWith(changes)); }
-    void setStationContext(const RadioStation &station, const std::optional<QList<RadioStation>> &context);
     std::optional<QList<RadioStation>> contextForRestart() const;
+    // A fresh state with only the volume kept: stopped, speed 1.0.
+    PlayerState stoppedState() const;
+    // Ends whatever the live transports and the sync timers were doing for the item before.
+    void leaveCurrentItem();
+    QCoro::Task<qint64> episodeResumeSeconds(QString episodeId);
+    QCoro::Task<std::optional<QString>> recordingAudioUrl(QString recordingId);
+    QCoro::Task<> skip(int step);
+    QCoro::Task<> stopForTakeover(QString deviceName);
+    QCoro::Task<> renewRecordingSource(Duration position);
     // Engine reports that arrive while the next source is being found belong to the one it
     // replaces.
     bool engineReportsCount() const { return mounted() && !m_sourcePending; }
@@ -106,8 +131,9 @@ private:
     AliveFlag m_alive;
 
     double m_savedSpeed = 1.0;
-    QList<RadioStation> m_stationContext;
-    int m_stationContextIndex = -1;
+    PlaybackContexts m_contexts;
+    std::unique_ptr<PlaybackSync> m_sync;
+    qint64 m_recordingUrlAtMs = 0;
     std::optional<qint64> m_livePausedAtMs;
     // From a start until its source is handed to the engine.
     bool m_sourcePending = false;

@@ -9,6 +9,20 @@
 
 namespace wavelorn {
 
+namespace {
+
+// D-Bus object paths allow letters, digits and "_" only.
+QString mediaTrackPath(const QString &kind, const QString &id)
+{
+    QString safe = id;
+    for (QChar &c : safe)
+        if (!(c.isLetterOrNumber() && c.unicode() < 128))
+            c = QLatin1Char('_');
+    return QStringLiteral("/org/wavelorn/%1/%2%3").arg(kind, kind.left(1), safe);
+}
+
+} // namespace
+
 MediaSessionBridge::MediaSessionBridge(Registry &registry, std::unique_ptr<MediaSession> session, QObject *parent)
     : QObject(parent), m_registry(registry), m_session(std::move(session))
 {
@@ -51,7 +65,7 @@ QCoro::Task<> MediaSessionBridge::seekTo(Duration target)
 {
     AudioNotifier *player = notifier();
     const PlayerState &state = player->state();
-    if (!state.liveDvrAvailable())
+    if (!state.liveDvrAvailable() && !(state.onDemand() && state.duration))
         co_return;
     const Duration clamped = std::clamp(target, Duration::zero(), state.duration.value_or(Duration::zero()));
     QPointer<MediaSessionBridge> self(this);
@@ -72,7 +86,7 @@ MediaSessionState MediaSessionBridge::sessionStateFor(const PlayerState &state, 
     switch (state.status) {
     case PlayStatus::Playing:
     case PlayStatus::Loading:
-        s.status = state.station ? MediaSessionState::Status::Playing : MediaSessionState::Status::Stopped;
+        s.status = state.hasItem() ? MediaSessionState::Status::Playing : MediaSessionState::Status::Stopped;
         break;
     case PlayStatus::Paused:
         s.status = MediaSessionState::Status::Paused;
@@ -83,14 +97,30 @@ MediaSessionState MediaSessionBridge::sessionStateFor(const PlayerState &state, 
     }
     s.volume = state.volume;
     s.rate = state.speed;
-    if (state.station) {
+    if (state.onDemand()) {
+        if (state.episode) {
+            s.trackId = mediaTrackPath(QStringLiteral("episode"), state.episode->episode_id);
+            s.title = state.episode->title;
+            s.artist = state.podcast ? state.podcast->title : QString();
+            const QString art = !state.episode->image_url.isEmpty() ? state.episode->image_url
+                                : state.podcast                  ? state.podcast->image_url
+                                                                 : QString();
+            s.artUrl = QUrl(art);
+        } else {
+            s.trackId = mediaTrackPath(QStringLiteral("recording"), state.recording->id);
+            s.title = state.recording->displayTitle();
+            s.artist = state.recording->displaySubtitle();
+        }
+        s.canPlay = true;
+        s.canPause = true;
+        s.canGoNext = canGoNext;
+        s.canGoPrevious = canGoPrevious;
+        s.canSeek = state.duration.has_value();
+        if (state.duration)
+            s.lengthUs = qint64(state.duration->count()) * 1000;
+    } else if (state.station) {
         const RadioStation &station = *state.station;
-        // D-Bus object paths allow letters, digits and "_" only.
-        QString id = station.stationuuid;
-        for (QChar &c : id)
-            if (!(c.isLetterOrNumber() && c.unicode() < 128))
-                c = QLatin1Char('_');
-        s.trackId = QStringLiteral("/org/wavelorn/station/s") + id;
+        s.trackId = mediaTrackPath(QStringLiteral("station"), station.stationuuid);
         s.title = state.streamTitle && !state.streamTitle->isEmpty() ? *state.streamTitle : station.name;
         s.artist = station.name;
         s.artUrl = QUrl(station.favicon);

@@ -87,4 +87,58 @@ QString PlaybackFormat::technicalLine(const RadioStation &station)
     return parts.join(QStringLiteral(" · "));
 }
 
+QString PlaybackFormat::itemTitle(const PlayerState &state)
+{
+    if (state.episode)
+        return state.episode->title;
+    if (state.recording)
+        return state.recording->displayTitle();
+    return state.station ? state.station->name : QString();
+}
+
+QString PlaybackFormat::itemSubtitle(const PlayerState &state)
+{
+    if (state.episode)
+        return state.podcast ? state.podcast->title : QString();
+    if (state.recording)
+        return state.recording->displaySubtitle();
+    return state.station ? stationSubtitle(*state.station, state.streamTitleText()) : QString();
+}
+
+QString PlaybackFormat::itemArtwork(const PlayerState &state)
+{
+    if (state.episode)
+        return !state.episode->image_url.isEmpty() ? state.episode->image_url
+                                                   : (state.podcast ? state.podcast->image_url : QString());
+    if (state.recording)
+        return QString();
+    return state.station ? state.station->favicon : QString();
+}
+
+QString PlaybackFormat::nowPlayingPage(const PlayerState &state)
+{
+    if (state.episode)
+        return QStringLiteral("EpisodeNowPlayingScreen");
+    if (state.recording)
+        return QStringLiteral("RecordingNowPlayingScreen");
+    return QStringLiteral("NowPlayingScreen");
+}
+
+QString PlaybackFormat::recordingDetails(const PlayerState &state)
+{
+    if (!state.recording)
+        return QString();
+    const Recording &r = *state.recording;
+    QStringList parts;
+    if (!r.artist.isEmpty() && !r.stationName.isEmpty())
+        parts << r.stationName;
+    if (!r.codec.isEmpty())
+        parts << r.codec;
+    if (r.bitrate > 0)
+        parts << QStringLiteral("%1 kbps").arg(r.bitrate);
+    if (r.startedAt.isValid())
+        parts << r.startedAt.toLocalTime().toString(QStringLiteral("yyyy-MM-dd"));
+    return parts.join(QStringLiteral(" · "));
+}
+
 } // namespace wavelorn

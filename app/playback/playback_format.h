@@ -1,6 +1,7 @@
 #pragma once
 
 #include "catalogue/radio_station.h"
+#include "playback/player_state.h"
 
 #include <QObject>
 #include <QQmlEngine>
@@ -40,6 +41,17 @@ public:
     Q_INVOKABLE static QString stationSubtitle(const wavelorn::RadioStation &station, const QString &streamTitle);
     // "{codec} · {bitrate} kbps", each part only when known; "" when neither is.
     Q_INVOKABLE static QString technicalLine(const wavelorn::RadioStation &station);
+
+    // The loaded item as the player bar shows it: episode and show, station and stream title
+    // (or country), recording title and subtitle.
+    Q_INVOKABLE static QString itemTitle(const wavelorn::PlayerState &state);
+    Q_INVOKABLE static QString itemSubtitle(const wavelorn::PlayerState &state);
+    // The episode's image, else its show's; a station's favicon; "" for a recording.
+    Q_INVOKABLE static QString itemArtwork(const wavelorn::PlayerState &state);
+    // The full-screen view of the loaded item.
+    Q_INVOKABLE static QString nowPlayingPage(const wavelorn::PlayerState &state);
+    // "{station} · {codec} · {bitrate} kbps · {yyyy-MM-dd}", each part only when it says something.
+    Q_INVOKABLE static QString recordingDetails(const wavelorn::PlayerState &state);
 };
 
 } // namespace wavelorn

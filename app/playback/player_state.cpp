@@ -44,7 +44,7 @@ PlayerState PlayerState::copyWith(const Changes &c) const
 
 bool PlayerState::liveDvrAvailable() const
 {
-    return station.has_value() && duration.has_value()
+    return isLiveRadio() && duration.has_value()
            && std::chrono::duration_cast<std::chrono::seconds>(*duration).count() > 19;
 }
 

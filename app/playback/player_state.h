@@ -2,6 +2,8 @@
 
 #include "catalogue/radio_station.h"
 #include "core/clock.h"
+#include "podcast/podcast.h"
+#include "recording/recording.h"
 
 #include <QDateTime>
 #include <QObject>
@@ -18,6 +20,13 @@ class PlayerState
     Q_PROPERTY(PlayStatus status MEMBER status CONSTANT)
     Q_PROPERTY(bool hasStation READ hasStation CONSTANT)
     Q_PROPERTY(wavelorn::RadioStation station READ stationOrEmpty CONSTANT)
+    Q_PROPERTY(bool hasEpisode READ hasEpisode CONSTANT)
+    Q_PROPERTY(wavelorn::PodcastEpisode episode READ episodeOrEmpty CONSTANT)
+    Q_PROPERTY(wavelorn::Podcast podcast READ podcastOrEmpty CONSTANT)
+    Q_PROPERTY(bool hasRecording READ hasRecording CONSTANT)
+    Q_PROPERTY(QString recordingId READ recordingId CONSTANT)
+    Q_PROPERTY(bool hasItem READ hasItem CONSTANT)
+    Q_PROPERTY(bool onDemand READ onDemand CONSTANT)
     Q_PROPERTY(double volume MEMBER volume CONSTANT)
     Q_PROPERTY(double speed MEMBER speed CONSTANT)
     Q_PROPERTY(QString streamTitle READ streamTitleText CONSTANT)
@@ -31,7 +40,13 @@ public:
     enum class PlayStatus { Stopped, Loading, Playing, Paused };
     Q_ENUM(PlayStatus)
 
+    // At most one of station, recording and episode; podcast goes with episode, recordingUrl
+    // with recording.
     std::optional<RadioStation> station;
+    std::optional<Recording> recording;
+    std::optional<QString> recordingUrl;
+    std::optional<PodcastEpisode> episode;
+    std::optional<Podcast> podcast;
     PlayStatus status = PlayStatus::Stopped;
     double volume = 0.33;
     double speed = 1.0;
@@ -72,6 +87,16 @@ public:
 
     bool hasStation() const { return station.has_value(); }
     RadioStation stationOrEmpty() const { return station.value_or(RadioStation()); }
+    bool hasEpisode() const { return episode.has_value(); }
+    PodcastEpisode episodeOrEmpty() const { return episode.value_or(PodcastEpisode()); }
+    Podcast podcastOrEmpty() const { return podcast.value_or(Podcast()); }
+    bool hasRecording() const { return recording.has_value(); }
+    QString recordingId() const { return recording ? recording->id : QString(); }
+    bool hasItem() const { return station || recording || episode; }
+    // An episode or a recording: seekable, with a length and a speed.
+    bool onDemand() const { return recording || episode; }
+    // Live radio: a station and nothing on demand.
+    bool isLiveRadio() const { return station && !onDemand(); }
     QString streamTitleText() const { return streamTitle.value_or(QString()); }
     QString errorNoticeText() const { return errorNotice.value_or(QString()); }
     QString takeoverNoticeText() const { return takeoverNotice.value_or(QString()); }

@@ -12,7 +12,9 @@
 #include "shell/tuneloft_bootstrap.h"
 #include "theme/style/neu_style.h"
 
+#include <QEventLoop>
 #include <QGuiApplication>
+#include <QTimer>
 
 namespace wavelorn {
 
@@ -72,8 +74,7 @@ void AppEntry::raiseWindow()
 
 void AppEntry::quit()
 {
-    if (m_registry->read(platformProvider)->createAudioEngine)
-        m_registry->read(audioPlayerProvider.notifier())->stop();
+    beginExit();
     if (QQuickWindow *w = window())
         w->close();
     QCoreApplication::quit();
@@ -86,12 +87,49 @@ QQuickWindow *AppEntry::window() const
     return qobject_cast<QQuickWindow *>(m_engine->rootObjects().constFirst());
 }
 
+std::shared_ptr<bool> AppEntry::beginExit()
+{
+    if (m_exitDone)
+        return m_exitDone;
+    m_exitDone = std::make_shared<bool>(false);
+    if (!m_registry->read(platformProvider)->createAudioEngine) {
+        *m_exitDone = true;
+        return m_exitDone;
+    }
+    [](AudioNotifier *player, std::shared_ptr<bool> done) -> QCoro::Task<> {
+        try {
+            co_await player->finishForExit();
+        } catch (...) {
+        }
+        *done = true;
+    }(m_registry->read(audioPlayerProvider.notifier()), m_exitDone);
+    return m_exitDone;
+}
+
+void AppEntry::finishPlayback()
+{
+    const std::shared_ptr<bool> done = beginExit();
+    // A few seconds at most: a slow or absent service must not hold the exit up.
+    QEventLoop loop;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&]() {
+        if (*done)
+            loop.quit();
+    });
+    poll.start(20);
+    QTimer::singleShot(exitFlushLimitMs, &loop, &QEventLoop::quit);
+    if (!*done)
+        loop.exec();
+}
+
 int runEntry(std::vector<Override> overrides)
 {
     AppEntry entry(std::move(overrides));
     if (!entry.start())
         return 1;
-    return QGuiApplication::exec();
+    const int code = QGuiApplication::exec();
+    entry.finishPlayback();
+    return code;
 }
 
 } // namespace wavelorn

@@ -28,8 +28,11 @@ public:
 
     // What the desktop's media controls ask of the app as a whole.
     void raiseWindow();
-    // Stops playback and closes the window, which ends the application (and saves its state).
+    // Closes the window, which ends the application (and saves its state).
     void quit();
+    // After the event loop: stops playback and lets the service hear where it ended.
+    void finishPlayback();
+    static constexpr int exitFlushLimitMs = 3000;
 
     Registry &registry() { return *m_registry; }
     QQuickWindow *window() const;
@@ -42,6 +45,10 @@ private:
     std::unique_ptr<LifecycleObserver> m_lifecycle;
     std::unique_ptr<TuneloftApp> m_app;
     std::unique_ptr<MediaSessionBridge> m_mediaSession;
+    // Set once the exit began; true once playback finished for it.
+    std::shared_ptr<bool> m_exitDone;
+
+    std::shared_ptr<bool> beginExit();
 };
 
 // What the host calls once the platform services are registered, with them, its one scheduler

@@ -375,7 +375,12 @@ private Q_SLOTS:
         QVERIFY(f.notifier->canSkipNext() && f.notifier->canSkipPrevious());
         f.notifier->skipToNext();
         QCOMPARE(f.state().station->stationuuid, QStringLiteral("3"));
-        QVERIFY(!f.notifier->canSkipNext());
+        // After the last comes the first again.
+        QVERIFY(f.notifier->canSkipNext());
+        f.notifier->skipToNext();
+        QCOMPARE(f.state().station->stationuuid, QStringLiteral("1"));
+        f.notifier->skipToPrevious();
+        QCOMPARE(f.state().station->stationuuid, QStringLiteral("3"));
         // A context that does not hold the station is dropped.
         f.startPlaying(station(QStringLiteral("x"), QStringLiteral("X")), list);
         QVERIFY(!f.notifier->canSkip());

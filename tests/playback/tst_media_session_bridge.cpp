@@ -43,8 +43,9 @@ private Q_SLOTS:
         QCOMPARE(playing.artist, QStringLiteral("Demo FM"));
         QCOMPARE(playing.trackId, QStringLiteral("/org/wavelorn/station/s9617a958_0601"));
         QCOMPARE(playing.artUrl, QUrl(QStringLiteral("http://127.0.0.1/logo.png")));
+        // Skipping wraps round the list: the first station has a previous one too.
         QVERIFY(playing.canGoNext);
-        QVERIFY(!playing.canGoPrevious);
+        QVERIFY(playing.canGoPrevious);
 
         f.engine->emitIcyTitle(QStringLiteral("Artist - Song"));
         QCOMPARE(session->states.last().title, QStringLiteral("Artist - Song"));

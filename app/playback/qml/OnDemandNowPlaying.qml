@@ -8,6 +8,9 @@ Page {
     id: page
     objectName: "onDemandNowPlaying"
     property string artwork: ""
+    // "episode" or "recording": what the artwork falls back to.
+    property string artworkKind: "episode"
+    property int artworkSize: 200
     property string itemTitle: ""
     property int titleLines: 2
     property string subtitle: ""
@@ -40,7 +43,13 @@ Page {
         anchors { fill: parent; margins: 16 }
         spacing: 12
 
-        StationFavicon { Layout.alignment: Qt.AlignHCenter; url: page.artwork; size: 200 }
+        ItemArtwork {
+            objectName: "onDemandArtwork"
+            Layout.alignment: Qt.AlignHCenter
+            url: page.artwork
+            kind: page.artworkKind
+            size: page.artworkSize
+        }
         Label {
             Layout.fillWidth: true
             horizontalAlignment: Text.AlignHCenter

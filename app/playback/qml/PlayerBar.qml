@@ -7,9 +7,10 @@ import Wavelorn.App
 Rectangle {
     id: bar
     objectName: "playerBar"
-    readonly property var station: Player.state.station
+    readonly property var playerState: Player.state
+    readonly property string kind: playerState.hasEpisode ? "episode" : playerState.hasRecording ? "recording" : "station"
 
-    visible: Player.hasStation
+    visible: Player.state.hasItem
     implicitHeight: visible ? 56 : 0
     height: implicitHeight
     color: Neu.playerBarBackground
@@ -20,9 +21,9 @@ Rectangle {
     ItemDelegate {
         objectName: "playerBarOpen"
         anchors.fill: parent
-        text: PlaybackFormat.openNowPlayingName(bar.station.name)
+        text: PlaybackFormat.openNowPlayingName(PlaybackFormat.itemTitle(bar.playerState))
         contentItem: Item { }
-        onClicked: Router.push("NowPlayingScreen")
+        onClicked: Router.push(PlaybackFormat.nowPlayingPage(bar.playerState))
     }
 
     RowLayout {
@@ -31,8 +32,10 @@ Rectangle {
         anchors.rightMargin: 8
         spacing: 8
 
-        StationFavicon {
-            url: bar.station.favicon
+        ItemArtwork {
+            objectName: "playerBarArtwork"
+            url: PlaybackFormat.itemArtwork(bar.playerState)
+            kind: bar.kind
             size: 36
         }
 
@@ -42,7 +45,7 @@ Rectangle {
             Label {
                 objectName: "playerBarTitle"
                 Layout.fillWidth: true
-                text: bar.station.name
+                text: PlaybackFormat.itemTitle(bar.playerState)
                 elide: Text.ElideRight
                 font.weight: Font.DemiBold
                 color: Neu.onAccent
@@ -50,7 +53,7 @@ Rectangle {
             Label {
                 objectName: "playerBarSubtitle"
                 Layout.fillWidth: true
-                text: PlaybackFormat.stationSubtitle(bar.station, Player.state.streamTitle)
+                text: PlaybackFormat.itemSubtitle(bar.playerState)
                 elide: Text.ElideRight
                 font.pixelSize: 12
                 color: Neu.onAccent
