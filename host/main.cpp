@@ -3,9 +3,11 @@
 #include "core/app_identity.h"
 #include "core/core_providers.h"
 #include "core/scheduler.h"
+#include "core/timing_trace.h"
 #include "platform/platform_providers.h"
 #include "platform/platform_services.h"
 #include "platform_registration.h"
+#include "services/scene_graph_backend.h"
 #include "shell/app_entry.h"
 #include "shell/command_line.h"
 
@@ -15,6 +17,7 @@
 
 int main(int argc, char *argv[])
 {
+    wavelorn::traceTiming("main");
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);
@@ -32,6 +35,7 @@ int main(int argc, char *argv[])
     // The window's application id: docks find the desktop entry and icon by it.
     QGuiApplication::setDesktopFileName(QString::fromLatin1(wavelorn::appId));
     QGuiApplication::setQuitOnLastWindowClosed(true);
+    wavelorn::chooseSceneGraphBackend();
 
     // One scheduler for the whole run, shared by the platform services and the app; declared
     // first, it outlives everything that uses it.

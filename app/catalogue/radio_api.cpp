@@ -1,5 +1,7 @@
 #include "catalogue/radio_api.h"
 
+#include "core/timing_trace.h"
+
 #include <QLoggingCategory>
 
 namespace wavelorn {
@@ -26,7 +28,11 @@ RadioApi::getList(QString path, FromJson fromJson, std::optional<QueryMap> query
         extra = HttpHeaders{{"Authorization", "Bearer " + token->toUtf8()}};
     const QUrl url = uri(kPrefix + path, query);
     const HttpResponse response = co_await get(url, extra);
-    co_return decodeList(response, fromJson);
+    auto list = decodeList(response, fromJson);
+    static bool firstPageTraced = false;
+    if (!std::exchange(firstPageTraced, true))
+        traceTiming("catalogue-page");
+    co_return list;
 }
 
 QCoro::Task<QList<RadioCountry>> RadioApi::countries() const

@@ -52,6 +52,9 @@ public:
     virtual std::optional<Duration> duration() const = 0;
     // The latest in-band stream title (ICY metadata), if any.
     virtual std::optional<QString> icyTitle() const = 0;
+    // Gets ready for a first source while nothing plays (loads what decoding needs), so that
+    // the first station starts sooner. Optional; silent.
+    virtual void warmUp() {}
 
 Q_SIGNALS:
     void playerStateChanged();

@@ -6,6 +6,7 @@
 #include "core/core_providers.h"
 #include "core/errors.h"
 #include "core/logging.h"
+#include "core/timing_trace.h"
 #include "platform/platform_providers.h"
 #include "playback/now_playing_item.h"
 #include "playback/playback_messages.h"
@@ -101,6 +102,7 @@ QCoro::Task<> AudioNotifier::play(RadioStation station, std::optional<QList<Radi
 
 QCoro::Task<> AudioNotifier::start(RadioStation station, std::optional<QList<RadioStation>> context, bool recovering)
 {
+    traceTiming("play-station");
     const auto ticket = m_playGeneration.start();
     m_contexts.setStations(station, context);
 
@@ -721,7 +723,9 @@ void AudioNotifier::onEnginePosition()
 {
     if (!engineReportsCount() || m_loading)
         return;
-    if (state().onDemand() || (isLiveRadio() && state().status == PlayStatus::Playing))
+    // A plain live stream's position means nothing to anyone: publishing it five times a second
+    // would only redraw the screens. Inside a rewind window it places the playhead.
+    if (state().onDemand() || (isLiveRadio() && state().liveSeekable && state().status == PlayStatus::Playing))
         publish({.position = m_engine->position()});
 }
 

@@ -3,6 +3,7 @@
 #include "core/core_providers.h"
 #include "core/logging.h"
 #include "core/qml_registry.h"
+#include "core/timing_trace.h"
 #include "platform/platform_providers.h"
 #include "playback/audio_notifier.h"
 #include "playback/media_session_bridge.h"
@@ -22,6 +23,7 @@ AppEntry::AppEntry(std::vector<Override> overrides) : m_registry(std::make_uniqu
 
 AppEntry::~AppEntry()
 {
+    m_warmUpTimer.cancel();
     m_mediaSession.reset();
     m_app.reset();
     m_lifecycle.reset();
@@ -37,19 +39,10 @@ bool AppEntry::start()
                                                              QStringLiteral("production"), 0.0});
 
     TuneloftBootstrap().start(*m_registry);
+    traceTiming("bootstrap-started");
 
-    selectNeuStyle();
-    m_engine = std::make_unique<QQmlApplicationEngine>();
-    m_engine->addImportPath(QStringLiteral("qrc:/"));
-    m_engine->setNetworkAccessManagerFactory(networkCacheFactory());
-    attachRegistry(*m_engine, *m_registry);
-    m_engine->load(QUrl(QStringLiteral("qrc:/Wavelorn/App/Main.qml")));
-    if (!window()) {
-        qCCritical(lcShell) << "the main window could not be created";
-        return false;
-    }
-    m_lifecycle = std::make_unique<LifecycleObserver>(*m_registry);
-    m_app = std::make_unique<TuneloftApp>(*m_registry, *m_registry->read(schedulerProvider));
+    // The desktop's media controls and the player come before the window: media keys and
+    // "play this" from elsewhere work while the screens are still being built.
     if (platform->createMediaSession && platform->createAudioEngine) {
         if (auto session = platform->createMediaSession()) {
             m_mediaSession = std::make_unique<MediaSessionBridge>(*m_registry, std::move(session));
@@ -58,7 +51,62 @@ bool AppEntry::start()
             QObject::connect(bridge, &MediaSessionBridge::quitRequested, bridge, [this]() { quit(); });
         }
     }
+
+    selectNeuStyle();
+    m_engine = std::make_unique<QQmlApplicationEngine>();
+    m_engine->addImportPath(QStringLiteral("qrc:/"));
+    m_engine->setNetworkAccessManagerFactory(networkCacheFactory());
+    attachRegistry(*m_engine, *m_registry);
+    m_engine->load(QUrl(QStringLiteral("qrc:/Wavelorn/App/Main.qml")));
+    traceTiming("qml-loaded");
+    if (!window()) {
+        qCCritical(lcShell) << "the main window could not be created";
+        return false;
+    }
+    traceFrames();
+    warmUpPlaybackAfterFirstFrame();
+    m_lifecycle = std::make_unique<LifecycleObserver>(*m_registry);
+    m_app = std::make_unique<TuneloftApp>(*m_registry, *m_registry->read(schedulerProvider));
     return true;
+}
+
+void AppEntry::warmUpPlaybackAfterFirstFrame()
+{
+    if (!m_mediaSession)
+        return;
+    QQuickWindow *w = window();
+    auto connection = std::make_shared<QMetaObject::Connection>();
+    *connection = QObject::connect(w, &QQuickWindow::frameSwapped, w, [this, connection]() {
+        if (!*connection)
+            return;
+        QObject::disconnect(*connection);
+        *connection = {};
+        // Once the screen is up and its first data is on its way, not before: drawing it comes first.
+        m_warmUpTimer = Timer::singleShot(*m_registry->read(schedulerProvider), warmUpDelay, nullptr, [this]() {
+            if (m_registry->read(audioPlayerProvider).status == PlayStatus::Stopped)
+                m_registry->read(audioPlayerProvider.notifier())->engine().warmUp();
+        });
+    });
+}
+
+void AppEntry::traceFrames()
+{
+    if (!timingTraceEnabled())
+        return;
+    QQuickWindow *w = window();
+    // The first frame, then the first one drawn after the first catalogue page arrived.
+    auto firstSeen = std::make_shared<bool>(false);
+    auto homeSeen = std::make_shared<bool>(false);
+    auto connection = std::make_shared<QMetaObject::Connection>();
+    *connection = QObject::connect(w, &QQuickWindow::frameSwapped, w, [firstSeen, homeSeen, connection]() {
+        if (!std::exchange(*firstSeen, true))
+            traceTiming("first-frame");
+        // Swaps are reported from the render thread: two may already be queued here.
+        if (timingTraced("catalogue-page") && !std::exchange(*homeSeen, true)) {
+            traceTiming("home-drawn");
+            QObject::disconnect(*connection);
+        }
+    });
 }
 
 void AppEntry::raiseWindow()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/registry.h"
+#include "core/scheduler.h"
 #include "platform/platform_services.h"
 
 #include <QQmlApplicationEngine>
@@ -33,6 +34,7 @@ public:
     // After the event loop: stops playback and lets the service hear where it ended.
     void finishPlayback();
     static constexpr int exitFlushLimitMs = 3000;
+    static constexpr Duration warmUpDelay = std::chrono::milliseconds(200);
 
     Registry &registry() { return *m_registry; }
     QQuickWindow *window() const;
@@ -49,6 +51,10 @@ private:
     std::shared_ptr<bool> m_exitDone;
 
     std::shared_ptr<bool> beginExit();
+    // With the timing trace on: the first frame and the first with the catalogue on it.
+    void traceFrames();
+    void warmUpPlaybackAfterFirstFrame();
+    Timer m_warmUpTimer;
 };
 
 // What the host calls once the platform services are registered, with them, its one scheduler

@@ -2,12 +2,15 @@
 
 #include "gst/gst_audio_engine.h"
 
+#include "core/timing_trace.h"
+
 #include "core/errors.h"
 #include "core/logging.h"
 #include "gst/gst_load_error.h"
 #include "gst/gst_pipeline.h"
 #include "gst/gst_support.h"
 #include "gst/gst_timeline.h"
+#include "gst/gst_warm_up.h"
 
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
@@ -61,8 +64,20 @@ GstElement *GstAudioEngine::pipeline() const
     return m_pipeline ? m_pipeline->playbin : nullptr;
 }
 
+void GstAudioEngine::warmUp()
+{
+    if (m_pipeline || m_warmUp)
+        return;
+    m_warmUp = std::make_unique<gst::WarmUp>([]() { return gst_element_factory_make("fakesink", nullptr); });
+    m_warmUp->start();
+}
+
 QCoro::Task<> GstAudioEngine::setSource(QUrl url, std::optional<Duration> timeLimit)
 {
+    traceTiming("engine-source");
+    // A real source needs the threads and the sound server more than the warm-up does.
+    if (m_warmUp && !m_warmUp->finished())
+        m_warmUp->cancel();
     auto superseded = takePendingLoad();
     teardown();
     m_wantPlaying = false;
@@ -169,6 +184,8 @@ QCoro::Task<> GstAudioEngine::seek(Duration position)
         co_return;
     }
     m_completed = false;
+    if (const auto &watch = m_pipeline->firstAudio)
+        watch->arm(watch->armed ? watch->event : "seek-audio", m_pipeline->target == GST_STATE_PLAYING);
     startSeek(timeline.onDemand() ? m_speed : 1.0, gst::seekTargetNs(timeline, position));
     resetProgressBaseline();
     const quint64 generation = m_pipeline->generation;
@@ -262,6 +279,7 @@ void GstAudioEngine::onAsyncDone()
         return;
     }
     pipeline.loaded = true;
+    traceTiming("engine-prerolled");
     if (!pipeline.live && (!pipeline.sinkPad || !gst_pad_has_current_caps(pipeline.sinkPad))) {
         gst::LoadFailure failure = pipeline.failure;
         failure.noAudio = true;
@@ -336,6 +354,7 @@ void GstAudioEngine::onBuffering(int percent)
     pipeline.bufferingPercent = percent;
     if (was != (percent < 100)) {
         qCDebug(lcPlayback) << (percent < 100 ? "buffering" : "buffered");
+        traceTiming(percent < 100 ? "engine-buffering" : "engine-buffered");
         applyPlayback();
     }
 }
@@ -383,6 +402,10 @@ void GstAudioEngine::applyPlayback()
     if (target != pipeline.target) {
         pipeline.target = target;
         gst_element_set_state(pipeline.playbin, target);
+        if (target == GST_STATE_PLAYING)
+            traceTiming("engine-playing");
+        if (target == GST_STATE_PLAYING && pipeline.firstAudio)
+            pipeline.firstAudio->notePlay();
     }
     if (target == GST_STATE_PLAYING) {
         if (!m_positionTicks.isActive())

@@ -13,6 +13,7 @@ namespace wavelorn {
 
 namespace gst {
 struct Pipeline;
+class WarmUp;
 }
 
 // The audio engine on GStreamer: one playbin per source (playbin3 for HLS playlists), with
@@ -44,6 +45,7 @@ public:
     Duration position() const override { return m_position; }
     std::optional<Duration> duration() const override { return m_duration; }
     std::optional<QString> icyTitle() const override { return m_icyTitle; }
+    void warmUp() override;
 
     // The current playbin, for tests that look inside; null while idle.
     GstElement *pipeline() const;
@@ -79,6 +81,7 @@ private:
 
     Scheduler &m_scheduler;
     std::unique_ptr<gst::Pipeline> m_pipeline;
+    std::unique_ptr<gst::WarmUp> m_warmUp;
     quint64 m_generation = 0;
     std::optional<Deferred<void>> m_load;
     Timer m_loadLimit;

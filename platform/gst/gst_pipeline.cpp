@@ -2,6 +2,8 @@
 
 #include "gst/gst_support.h"
 
+#include "core/timing_trace.h"
+
 namespace wavelorn::gst {
 
 namespace {
@@ -35,6 +37,17 @@ void tapActivity(GstPad *pad, const Activity &activity)
                       new Activity(activity), releaseActivity);
 }
 
+GstPadProbeReturn noteFirstAudioBuffer(GstPad *, GstPadProbeInfo *, gpointer data)
+{
+    (*static_cast<std::shared_ptr<FirstAudioWatch> *>(data))->noteBuffer();
+    return GST_PAD_PROBE_OK;
+}
+
+void releaseFirstAudioWatch(gpointer data)
+{
+    delete static_cast<std::shared_ptr<FirstAudioWatch> *>(data);
+}
+
 // Emitted by the playbin on whatever thread sets the source up.
 void onSourceSetup(GstElement *, GstElement *source, gpointer data)
 {
@@ -52,6 +65,36 @@ void releaseSourceTap(gpointer data, GClosure *)
 }
 
 } // namespace
+
+void FirstAudioWatch::arm(const char *name, bool playing)
+{
+    event = name;
+    bufferAtMs = 0;
+    playAtMs = playing ? timingNowMs() : 0;
+    armed = true;
+}
+
+void FirstAudioWatch::notePlay()
+{
+    if (armed && playAtMs == 0) {
+        playAtMs = timingNowMs();
+        report();
+    }
+}
+
+void FirstAudioWatch::noteBuffer()
+{
+    if (armed && bufferAtMs == 0) {
+        bufferAtMs = timingNowMs();
+        report();
+    }
+}
+
+void FirstAudioWatch::report()
+{
+    if (bufferAtMs > 0 && playAtMs > 0 && armed.exchange(false))
+        traceTiming(event);
+}
 
 Pipeline::~Pipeline()
 {
@@ -88,6 +131,12 @@ std::unique_ptr<Pipeline> buildPipeline(const QUrl &url, double volume)
         pipeline->sinkPad = gst_element_get_static_pad(sink, "sink");
         if (pipeline->sinkPad)
             tapActivity(pipeline->sinkPad, pipeline->activity);
+        if (pipeline->sinkPad && timingTraceEnabled()) {
+            pipeline->firstAudio = std::make_shared<FirstAudioWatch>();
+            pipeline->firstAudio->arm("first-audio", false);
+            gst_pad_add_probe(pipeline->sinkPad, GST_PAD_PROBE_TYPE_BUFFER, noteFirstAudioBuffer,
+                              new std::shared_ptr<FirstAudioWatch>(pipeline->firstAudio), releaseFirstAudioWatch);
+        }
         g_object_set(playbin, "audio-sink", sink, nullptr);
     }
     if (GstElement *filter = createTempoFilter())

@@ -11,6 +11,23 @@
 
 namespace wavelorn::gst {
 
+// For the timing trace of the benchmarks: audio is heard once a buffer reached the sink and
+// the pipeline plays, whichever comes last. Armed by a new source or a seek; reports once.
+struct FirstAudioWatch
+{
+    std::atomic<bool> armed{false};
+    std::atomic<double> bufferAtMs{0};
+    std::atomic<double> playAtMs{0};
+    const char *event = "first-audio";
+
+    void arm(const char *name, bool playing);
+    void notePlay();
+    void noteBuffer();
+
+private:
+    void report();
+};
+
 // One source's playbin and what the engine knows about it. Ending it (the destructor) removes
 // the bus watch, sets the state to NULL and so releases the connection.
 struct Pipeline
@@ -23,6 +40,8 @@ struct Pipeline
     // Buffers seen at the source and at the sink, counted on the streaming threads, plus
     // buffering progress: the stall watchdog's measure of a source that still delivers.
     std::shared_ptr<std::atomic<quint64>> activity = std::make_shared<std::atomic<quint64>>(0);
+    // Only with the timing trace on.
+    std::shared_ptr<FirstAudioWatch> firstAudio;
     bool loaded = false;
     bool live = false; // no preroll: buffering does not hold it
     GstState target = GST_STATE_PAUSED;

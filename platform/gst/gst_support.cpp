@@ -8,12 +8,37 @@
 
 namespace wavelorn::gst {
 
+void preferLeanDecoding()
+{
+    GstRegistry *registry = gst_registry_get();
+    // gst-libav registers two dozen type finders of its own. Whenever the standard ones are not
+    // certain (an MP3 stream, always), type finding calls them all, and loading them maps
+    // libavcodec, libavfilter and what they link (x265, flite, librsvg): 40 MB and 0.2 s
+    // before the first audio. The standard type finders know every format of radio and podcasts.
+    GList *finders = gst_type_find_factory_get_list();
+    for (GList *item = finders; item; item = item->next) {
+        auto *feature = GST_PLUGIN_FEATURE(item->data);
+        const gchar *plugin = gst_plugin_feature_get_plugin_name(feature);
+        if (plugin && g_str_equal(plugin, "libav"))
+            gst_registry_remove_feature(registry, feature);
+    }
+    gst_plugin_feature_list_free(finders);
+    // Debian ranks mpg123 and libav's MP3 decoders alike, and the name decides: libav. Both decode
+    // MP3 well; mpg123's is a fraction of the size.
+    if (GstPluginFeature *mpg123 = gst_registry_lookup_feature(registry, "mpg123audiodec")) {
+        if (gst_plugin_feature_get_rank(mpg123) < GST_RANK_PRIMARY)
+            gst_plugin_feature_set_rank(mpg123, GST_RANK_PRIMARY);
+        gst_object_unref(mpg123);
+    }
+}
+
 void ensureInitialised()
 {
     static std::once_flag once;
     std::call_once(once, []() {
         if (!gst_is_initialized())
             gst_init(nullptr, nullptr);
+        preferLeanDecoding();
     });
 }
 

@@ -12,6 +12,8 @@ namespace wavelorn::gst {
 
 // gst_init for the whole process, whoever asks first.
 void ensureInitialised();
+// Keeps type finding and MP3 decoding away from gst-libav (see the definition for why).
+void preferLeanDecoding();
 
 // The output of every pipeline: the gst-launch description in WAVELORN_AUDIO_SINK when it
 // parses (tests and headless runs use "fakesink sync=true"), else autoaudiosink. Floating

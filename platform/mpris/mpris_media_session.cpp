@@ -1,6 +1,7 @@
 #include "mpris/mpris_media_session.h"
 
 #include "core/logging.h"
+#include "core/timing_trace.h"
 #include "mpris/mpris_adaptors.h"
 
 #include <QDBusConnectionInterface>
@@ -27,6 +28,7 @@ std::unique_ptr<MprisMediaSession> MprisMediaSession::create(QDBusConnection bus
         bus.unregisterObject(QString::fromLatin1(objectPath));
         return nullptr;
     }
+    traceTiming("mpris");
     return session;
 }
 

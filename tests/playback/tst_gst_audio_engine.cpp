@@ -46,6 +46,12 @@ class TestGstAudioEngine : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    static bool processMapsMention(const char *library)
+    {
+        QFile maps(QStringLiteral("/proc/self/maps"));
+        return maps.open(QIODevice::ReadOnly) && maps.readAll().contains(library);
+    }
+
     void initTestCase()
     {
         gst_init(nullptr, nullptr);
@@ -177,6 +183,9 @@ private Q_SLOTS:
         QVERIFY2(secondTitleAtMs >= 1500, qPrintable(QString::number(secondTitleAtMs)));
         QTRY_VERIFY(engine.position() >= 3500ms);
         QCOMPARE(titles.size(), 2); // repeated blocks announce nothing new
+        // An MP3 station needs nothing of gst-libav: its type finders and decoder would map 40 MB
+        // of libraries and cost the first audio 0.2 s.
+        QVERIFY(!processMapsMention("libgstlibav"));
 
         QVERIFY(settle(engine.stop()));
         QCOMPARE(engine.playerState(), (EnginePlayerState{false, ProcessingState::Idle}));
