@@ -48,6 +48,9 @@ std::string usage()
            "  --admin-token-file P   where to write this run's admin token (default: the run folder)\n"
            "  --fault PATH=MODE      make a route fail: MODE is a status (500), delay[:ms], stall[:ms] or drop;\n"
            "                         PATH may end with * (repeatable)\n"
+           "  --podcast-allow-host HOST[:PORT]\n"
+           "                         also fetch podcast feeds and transcripts from this host (any port, or\n"
+           "                         that one); only this service's own are fetched otherwise (repeatable)\n"
            "  --help                 show this text\n";
 }
 
@@ -86,6 +89,11 @@ std::optional<Options> parseOptions(int argc, char **argv, std::string &error)
         {"--client-id", [&o](const std::string &v) { o.clientId = v; return !v.empty(); }},
         {"--user", [&o](const std::string &v) { o.username = v; return !v.empty() && v.size() <= 64; }},
         {"--fault", [&o](const std::string &v) { o.faults.push_back(v); return true; }},
+        {"--podcast-allow-host", [&o](const std::string &v) {
+             o.podcastAllowHosts.push_back(v);
+             // A host and port only, never a whole address.
+             return !v.empty() && v.find_first_of("/@?# ") == std::string::npos;
+         }},
     };
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];

@@ -29,6 +29,7 @@ struct Options
     std::string clientId = "271828182845904523";
     std::string username = "dev";
     std::vector<std::string> faults;
+    std::vector<std::string> podcastAllowHosts;
     bool help = false;
 };
 

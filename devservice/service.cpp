@@ -28,6 +28,7 @@
 #include "http/api_error.h"
 #include "mystations/my_stations_routes.h"
 #include "mystations/my_stations_store.h"
+#include "podcasts/podcast_service.h"
 #include "recordings/audio_url_signer.h"
 #include "recordings/recording_files.h"
 #include "recordings/recording_folders_store.h"
@@ -288,6 +289,10 @@ int runService(const Options &options)
     addHlsRoutes(router, hls, catalogue, myStations, tokens, endpoints.serviceUrl, adminToken);
     addRelayRoutes(router, relay, catalogue, myStations, tokens, endpoints.icecastUrl);
     addFeedbackRoutes(router, feedback, tokens, adminToken);
+    PodcastService podcasts(db, clock, tokens, shutdown,
+                            PodcastSettings{endpoints.serviceUrl, (dataDir + QStringLiteral("/podcast-audio")).toStdString(),
+                                            options.podcastAllowHosts, adminToken});
+    podcasts.addRoutes(router);
     addStreamRoutes(router, endpoints);
     addDemoPageRoutes(router, demo);
     addAdminRoutes(router, faults, clock, adminToken);
