@@ -72,10 +72,11 @@ public:
         source = encoderElement("appsrc");
         GstElement *convert = encoderElement("audioconvert");
         GstElement *encoder = format == DemoAudioFormat::M4a ? makeAacEncoder() : makeMp3Encoder();
-        GstElement *mux = format == DemoAudioFormat::M4a ? encoderElement("mp4mux") : nullptr;
+        // MP3 gets a Xing header as published podcasts have: players know the length at once.
+        GstElement *mux = format == DemoAudioFormat::M4a ? encoderElement("mp4mux") : encoderElement("xingmux");
         GstElement *sink = encoderElement("filesink");
         std::vector<GstElement *> chain{source, convert, encoder};
-        if (format == DemoAudioFormat::M4a)
+        if (format == DemoAudioFormat::M4a || mux)
             chain.push_back(mux);
         chain.push_back(sink);
         for (GstElement *element : chain) {

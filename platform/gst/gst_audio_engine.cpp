@@ -179,19 +179,22 @@ QCoro::Task<> GstAudioEngine::seek(Duration position)
         co_return;
     }
     const gst::Timeline timeline = gst::readTimeline(m_pipeline->playbin);
-    if (!timeline.duration) {
+    // Without a length yet, a source that takes ranges still seeks (and is on demand).
+    const bool lengthLater = !timeline.duration && gst::seekableInTime(m_pipeline->playbin);
+    if (!timeline.duration && !lengthLater) {
         qCDebug(lcPlayback) << "seek ignored: the source is not seekable";
         co_return;
     }
     m_completed = false;
     if (const auto &watch = m_pipeline->firstAudio)
         watch->arm(watch->armed ? watch->event : "seek-audio", m_pipeline->target == GST_STATE_PLAYING);
-    startSeek(timeline.onDemand() ? m_speed : 1.0, gst::seekTargetNs(timeline, position));
+    startSeek(timeline.onDemand() || lengthLater ? m_speed : 1.0, gst::seekTargetNs(timeline, position));
     resetProgressBaseline();
     const quint64 generation = m_pipeline->generation;
     applyPlayback();
     if (isCurrent(generation))
-        publishPosition(std::clamp(position, Duration::zero(), *timeline.duration));
+        publishPosition(timeline.duration ? std::clamp(position, Duration::zero(), *timeline.duration)
+                                          : std::max(position, Duration::zero()));
 }
 
 void GstAudioEngine::setVolume(double volume)

@@ -46,6 +46,16 @@ Timeline readTimeline(GstElement *pipeline)
     return timeline;
 }
 
+bool seekableInTime(GstElement *pipeline)
+{
+    GstQuery *query = gst_query_new_seeking(GST_FORMAT_TIME);
+    gboolean seekable = FALSE;
+    if (gst_element_query(pipeline, query))
+        gst_query_parse_seeking(query, nullptr, &seekable, nullptr, nullptr);
+    gst_query_unref(query);
+    return seekable;
+}
+
 gint64 seekTargetNs(const Timeline &timeline, Duration position)
 {
     gint64 target = std::max<gint64>(0, position.count()) * GST_MSECOND;

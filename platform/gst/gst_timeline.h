@@ -24,6 +24,10 @@ struct Timeline
 
 Timeline readTimeline(GstElement *pipeline);
 
+// Whether the pipeline can seek in time now: a file, or an HTTP source that takes ranges, also
+// before its length is known (an MP3 without a Xing header learns it only as it plays).
+bool seekableInTime(GstElement *pipeline);
+
 // The stream time to seek to for a position as the app sees it (inside the window when live).
 gint64 seekTargetNs(const Timeline &timeline, Duration position);
 
