@@ -274,7 +274,11 @@ int runService(const Options &options)
     addDiscoveryRoutes(router, discovery, tokens);
     addConfigRoutes(router, configPath);
     addOAuthRoutes(router, tokens);
-    addAccountRoutes(router, accounts, myStations, recordings, tokens);
+    PodcastService podcasts(db, clock, tokens, shutdown,
+                            PodcastSettings{endpoints.serviceUrl, (dataDir + QStringLiteral("/podcast-audio")).toStdString(),
+                                            options.podcastAllowHosts, adminToken});
+    addAccountRoutes(router, accounts, myStations, recordings, tokens,
+                     [&podcasts](const std::string &subject) { podcasts.forgetListener(subject); });
     addMyStationsRoutes(router, myStations, tokens);
     const AudioUrlSigner audioUrls(recordings.signingSecret(), clock);
     UploadSlots uploads;
@@ -289,9 +293,6 @@ int runService(const Options &options)
     addHlsRoutes(router, hls, catalogue, myStations, tokens, endpoints.serviceUrl, adminToken);
     addRelayRoutes(router, relay, catalogue, myStations, tokens, endpoints.icecastUrl);
     addFeedbackRoutes(router, feedback, tokens, adminToken);
-    PodcastService podcasts(db, clock, tokens, shutdown,
-                            PodcastSettings{endpoints.serviceUrl, (dataDir + QStringLiteral("/podcast-audio")).toStdString(),
-                                            options.podcastAllowHosts, adminToken});
     podcasts.addRoutes(router);
     addStreamRoutes(router, endpoints);
     addDemoPageRoutes(router, demo);

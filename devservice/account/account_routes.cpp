@@ -20,7 +20,7 @@ QJsonObject accountJson(const Account &account)
 } // namespace
 
 void addAccountRoutes(Router &router, AccountStore &accounts, MyStationsStore &stations, RecordingsStore &recordings,
-                      TokenService &tokens)
+                      TokenService &tokens, std::function<void(const std::string &subject)> alsoForget)
 {
     router.add("POST", "/api/register-oidc", [&accounts, &tokens](const auto &req, auto &res, const auto &) {
         const Principal user = requireUser(req, tokens);
@@ -35,13 +35,15 @@ void addAccountRoutes(Router &router, AccountStore &accounts, MyStationsStore &s
         sendJson(res, 409, body);
     });
 
-    router.add("DELETE", "/api/account", [&accounts, &stations, &recordings, &tokens](const auto &req, auto &res, const auto &) {
+    router.add("DELETE", "/api/account", [&accounts, &stations, &recordings, &tokens, alsoForget](const auto &req, auto &res, const auto &) {
         const Principal user = requireUser(req, tokens);
         const auto account = accounts.find(user.subject);
         if (!account || !accounts.remove(user.subject))
             throw ApiError(404, "no account for this sign-in");
         stations.removeAll(user.subject);
         recordings.removeAll(user.subject);
+        if (alsoForget)
+            alsoForget(user.subject);
         // The sign-in identity goes with the account: every session of it ends now.
         tokens.revokeSubject(user.subject);
         sendJson(res, 200, QJsonObject{{QStringLiteral("deleted"), true}, {QStringLiteral("user_id"), qs(account->userId)}});

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <functional>
+#include <string>
+
 namespace wavelorn::devservice {
 
 class AccountStore;
@@ -9,8 +12,9 @@ class Router;
 class TokenService;
 
 // POST /api/register-oidc and DELETE /api/account (which takes the listener's own stations,
-// recordings and recording folders along).
+// recordings, recording folders and podcast data along).
+// alsoForget: what else keeps data per listener (podcasts).
 void addAccountRoutes(Router &router, AccountStore &accounts, MyStationsStore &stations, RecordingsStore &recordings,
-                      TokenService &tokens);
+                      TokenService &tokens, std::function<void(const std::string &subject)> alsoForget = {});
 
 } // namespace wavelorn::devservice

@@ -32,6 +32,12 @@ void PodcastPositionsStore::createSchema()
     )");
 }
 
+void PodcastPositionsStore::removeAll(const std::string &owner)
+{
+    auto lock = m_db.lock();
+    m_db.prepare("DELETE FROM podcast_positions WHERE owner = ?1").bind(1, owner).run();
+}
+
 bool PodcastPositionsStore::save(const std::string &owner, const EpisodePosition &p)
 {
     auto lock = m_db.lock();

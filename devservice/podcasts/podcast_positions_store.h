@@ -29,6 +29,7 @@ public:
     void createSchema();
     // Stores the position unless the stored one was saved later by its client; whether it did.
     bool save(const std::string &owner, const EpisodePosition &position);
+    void removeAll(const std::string &owner);
     std::optional<EpisodePosition> find(const std::string &owner, const std::string &episodeId);
     std::vector<EpisodePosition> forShow(const std::string &owner, const std::string &showId);
 

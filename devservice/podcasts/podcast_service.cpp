@@ -32,4 +32,11 @@ void PodcastService::addRoutes(Router &router)
     addDemoPodcastRoutes(router, m_demo, m_audio, m_origin);
 }
 
+void PodcastService::forgetListener(const std::string &owner)
+{
+    m_subscriptions.removeAll(owner);
+    m_positions.removeAll(owner);
+    m_nowPlaying.clear(owner);
+}
+
 } // namespace wavelorn::devservice

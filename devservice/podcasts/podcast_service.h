@@ -41,6 +41,8 @@ public:
                    PodcastSettings settings);
 
     void addRoutes(Router &router);
+    // A deleted account takes its subscriptions, positions and now-playing record along.
+    void forgetListener(const std::string &owner);
 
 private:
     PodcastSettings m_settings;

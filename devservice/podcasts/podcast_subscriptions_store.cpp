@@ -23,6 +23,12 @@ void PodcastSubscriptionsStore::unsubscribe(const std::string &owner, const std:
     m_db.prepare("DELETE FROM podcast_subscriptions WHERE owner = ?1 AND show_id = ?2").bind(1, owner).bind(2, showId).run();
 }
 
+void PodcastSubscriptionsStore::removeAll(const std::string &owner)
+{
+    auto lock = m_db.lock();
+    m_db.prepare("DELETE FROM podcast_subscriptions WHERE owner = ?1").bind(1, owner).run();
+}
+
 bool PodcastSubscriptionsStore::isSubscribed(const std::string &owner, const std::string &showId)
 {
     auto lock = m_db.lock();

@@ -17,6 +17,7 @@ public:
     // Subscribing again changes nothing.
     void subscribe(const std::string &owner, const std::string &showId);
     void unsubscribe(const std::string &owner, const std::string &showId);
+    void removeAll(const std::string &owner);
     bool isSubscribed(const std::string &owner, const std::string &showId);
     std::vector<std::string> showIds(const std::string &owner);
 

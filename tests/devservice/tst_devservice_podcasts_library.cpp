@@ -350,6 +350,35 @@ private Q_SLOTS:
         QVERIFY(!jsonObject(r)[QStringLiteral("error")].toString().isEmpty());
         QCOMPARE(savePosition(QStringLiteral("nope"), positionBody(1, false, QStringLiteral("2024-06-01T10:00:00Z")), m_fx.bo()).status, 404);
     }
+
+    // Last: it ends bo's account.
+    void aDeletedAccountTakesItsPodcastDataAlong()
+    {
+        QByteArray bo = m_fx.bo();
+        const HttpResponse registered = m_fx.call("POST", QStringLiteral("/api/register-oidc"), QJsonObject{}, bo);
+        QVERIFY(registered.status == 201 || registered.status == 409);
+        QCOMPARE(subscribe(m_slowOrbit, bo).status, 204);
+        QCOMPARE(savePosition(m_episode, positionBody(12, false, QStringLiteral("2030-06-02T10:00:00Z")), bo).status, 204);
+        const QJsonObject item{{QStringLiteral("type"), QStringLiteral("radio")},
+                               {QStringLiteral("station"), QJsonObject{{QStringLiteral("stationuuid"), QStringLiteral("s")}}}};
+        QCOMPARE(m_fx.call("PUT", QStringLiteral("/api/podcasts/now-playing"),
+                           QJsonObject{{QStringLiteral("item"), item}, {QStringLiteral("position_seconds"), 0},
+                                       {QStringLiteral("is_playing"), true}, {QStringLiteral("device_id"), QStringLiteral("d")},
+                                       {QStringLiteral("device_name"), QStringLiteral("Desk")}},
+                           bo)
+                     .status,
+                 204);
+        QCOMPARE(subscribe(m_signalPath, m_fx.ada()).status, 204);
+        const QStringList adas = subscriptions(m_fx.ada());
+
+        QCOMPARE(m_fx.call("DELETE", QStringLiteral("/api/account"), std::nullopt, bo).status, 200);
+        bo = signIn(m_fx.service()).access;
+        QCOMPARE(subscriptions(bo), QStringList{});
+        QCOMPARE(position(m_episode, bo)[QStringLiteral("position_seconds")].toInt(), 0);
+        const QJsonObject nowPlaying = jsonObject(m_fx.call("GET", QStringLiteral("/api/podcasts/now-playing"), std::nullopt, bo));
+        QVERIFY(nowPlaying[QStringLiteral("item")].isNull());
+        QCOMPARE(subscriptions(m_fx.ada()), adas);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestDevServicePodcastLibrary)
