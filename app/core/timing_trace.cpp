@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <ctime>
 #include <mutex>
-#include <set>
+#include <map>
 #include <string>
 
 namespace wavelorn {
@@ -26,9 +26,9 @@ double timingNowMs()
 namespace {
 
 std::mutex timingTraceMutex;
-std::set<std::string> &tracedTimingEvents()
+std::map<std::string, double> &tracedTimingEvents()
 {
-    static std::set<std::string> events;
+    static std::map<std::string, double> events;
     return events;
 }
 
@@ -36,20 +36,27 @@ std::set<std::string> &tracedTimingEvents()
 
 bool timingTraced(const char *event)
 {
+    return timingTracedAtMs(event).has_value();
+}
+
+std::optional<double> timingTracedAtMs(const char *event)
+{
     const std::lock_guard lock(timingTraceMutex);
-    return tracedTimingEvents().count(event) > 0;
+    const auto found = tracedTimingEvents().find(event);
+    return found == tracedTimingEvents().end() ? std::nullopt : std::optional<double>(found->second);
 }
 
 void traceTiming(const char *event)
 {
     if (!timingTraceEnabled())
         return;
+    const double now = timingNowMs();
     {
         // Streaming threads trace too.
         const std::lock_guard lock(timingTraceMutex);
-        tracedTimingEvents().insert(event);
+        tracedTimingEvents()[event] = now;
     }
-    std::fprintf(stderr, "wavelorn-timing %s %.3f\n", event, timingNowMs());
+    std::fprintf(stderr, "wavelorn-timing %s %.3f\n", event, now);
     std::fflush(stderr);
 }
 
