@@ -8,9 +8,12 @@ namespace wavelorn {
 
 const Provider<std::shared_ptr<PodcastApi>> podcastApiProvider{
     QStringLiteral("podcastApi"), [](Ref &ref) {
-        const VaultlineState store = ref.watch(storeProvider);
+        // Only the token: other changes of the account store (settings, profile) keep the client,
+        // and with it every list made over it.
+        const std::optional<QString> token =
+            ref.select(storeProvider, [](const VaultlineState &store) { return store.accessToken; });
         auto api = std::make_shared<PodcastApi>(ref.watch(serviceBaseUrlProvider), ref.watch(authClientProvider));
-        api->setBearerToken(store.accessToken);
+        api->setBearerToken(token);
         return api;
     }};
 

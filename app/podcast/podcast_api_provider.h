@@ -7,8 +7,8 @@
 
 namespace wavelorn {
 
-// Rebuilt when the base URL, the account store (its access token is the bearer token) or the
-// authenticated client changes.
+// Rebuilt when the base URL, the access token (the bearer token) or the authenticated client
+// changes.
 extern const Provider<std::shared_ptr<PodcastApi>> podcastApiProvider;
 
 } // namespace wavelorn

@@ -19,6 +19,7 @@ const QHash<QString, QString> &namedRoutes()
         {QStringLiteral("/about"), QStringLiteral("AboutScreen")},
         {QStringLiteral("/settings"), QStringLiteral("SettingsScreen")},
         {QStringLiteral("/recordings"), QStringLiteral("RecordingsScreen")},
+        {QStringLiteral("/podcasts"), QStringLiteral("PodcastsScreen")},
     };
     return routes;
 }

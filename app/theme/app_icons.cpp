@@ -20,6 +20,7 @@ const QStringList &AppIcons::names()
         QStringLiteral("next"), QStringLiteral("record"), QStringLiteral("replay-30"), QStringLiteral("forward-30"),
         QStringLiteral("replay"), QStringLiteral("forward"), QStringLiteral("speed"), QStringLiteral("mic"),
         QStringLiteral("volume-off"), QStringLiteral("volume-down"), QStringLiteral("volume-up"),
+        QStringLiteral("play-circle"),
         // Navigation
         QStringLiteral("menu"), QStringLiteral("back"), QStringLiteral("search"), QStringLiteral("close"),
         QStringLiteral("more"), QStringLiteral("chevron-down"), QStringLiteral("chevron-right"),
@@ -30,10 +31,12 @@ const QStringList &AppIcons::names()
         QStringLiteral("add"), QStringLiteral("check"), QStringLiteral("warning"), QStringLiteral("info"),
         QStringLiteral("send"), QStringLiteral("mail"), QStringLiteral("settings"), QStringLiteral("lock"),
         QStringLiteral("login"), QStringLiteral("logout"), QStringLiteral("shield"), QStringLiteral("tag"),
+        QStringLiteral("add-circle"), QStringLiteral("copy"),
         // Things
         QStringLiteral("radio"), QStringLiteral("podcast"), QStringLiteral("music-note"), QStringLiteral("person"),
         QStringLiteral("speaker"), QStringLiteral("this-device"), QStringLiteral("timer"), QStringLiteral("alarm"),
         QStringLiteral("folder"), QStringLiteral("folder-new"), QStringLiteral("file"), QStringLiteral("radar"),
+        QStringLiteral("equaliser"), QStringLiteral("article"),
         // Appearance
         QStringLiteral("theme-system"), QStringLiteral("theme-light"), QStringLiteral("theme-dark"),
     };
