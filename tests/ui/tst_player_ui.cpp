@@ -130,6 +130,43 @@ private Q_SLOTS:
         QVERIFY(f.engine->calls().contains(QStringLiteral("seek 0")));
     }
 
+    void episodeScreenShowsTheEpisodeAndItsSpeedMenuChanges()
+    {
+        UiFixture f;
+        PodcastEpisode episode;
+        episode.episode_id = QStringLiteral("e1");
+        episode.title = QStringLiteral("Patient Valley");
+        episode.audio_url = QStringLiteral("http://127.0.0.1:9/e1.mp3");
+        Podcast show;
+        show.show_id = QStringLiteral("s1");
+        show.title = QStringLiteral("Quiet Hours");
+        auto *player = f.registry->read(audioPlayerProvider.notifier());
+        player->playEpisode(episode, show);
+        QTRY_VERIFY(f.engine->calls().contains(QStringLiteral("play")));
+        f.engine->emitPlayerState(true, ProcessingState::Ready);
+
+        QVERIFY(f.ui->load(QStringLiteral("PlayerBar")));
+        QCOMPARE(f.ui->item(QStringLiteral("playerBarTitle"))->property("text").toString(), QStringLiteral("Patient Valley"));
+        QCOMPARE(f.ui->item(QStringLiteral("playerBarSubtitle"))->property("text").toString(), QStringLiteral("Quiet Hours"));
+
+        QVERIFY(f.ui->load(QStringLiteral("EpisodeNowPlayingScreen")));
+        QCOMPARE(f.ui->root()->property("itemTitle").toString(), QStringLiteral("Patient Valley"));
+        QCOMPARE(f.ui->root()->property("subtitle").toString(), QStringLiteral("Quiet Hours"));
+        // The menu holds every speed, and choosing one changes the player's.
+        QVERIFY(f.ui->click(QStringLiteral("speedControl")));
+        QObject *menu = f.ui->find(QStringLiteral("speedMenu"));
+        QVERIFY(menu);
+        QTRY_VERIFY(menu->property("opened").toBool());
+        QCOMPARE(menu->property("count").toInt(), int(PlaybackFormat::speeds().size()));
+        QVERIFY(f.ui->click(QStringLiteral("speedItem_1.5")));
+        QTRY_COMPARE(player->state().speed, 1.5);
+
+        // Nothing loaded: the screen goes.
+        player->stop();
+        f.ui->settle();
+        QVERIFY(!player->state().hasItem());
+    }
+
     void skipButtonsFollowTheContext()
     {
         UiFixture f;

@@ -19,16 +19,19 @@ ToolButton {
     Menu {
         id: speedMenu
         objectName: "speedMenu"
-        Repeater {
-            model: PlaybackFormat.speeds()
-            MenuItem {
-                objectName: "speedItem_" + modelData
-                text: PlaybackFormat.speedLabel(modelData)
-                Accessible.name: PlaybackFormat.speedName(modelData)
-                checkable: true
-                checked: Math.abs(Player.state.speed - modelData) < 0.001
-                onTriggered: Player.setSpeed(modelData)
-            }
+    }
+    // A Repeater inside a Menu makes no menu items: they are handed to the menu one by one.
+    Instantiator {
+        model: PlaybackFormat.speeds()
+        delegate: MenuItem {
+            objectName: "speedItem_" + modelData
+            text: PlaybackFormat.speedLabel(modelData)
+            Accessible.name: PlaybackFormat.speedName(modelData)
+            checkable: true
+            checked: Math.abs(Player.state.speed - modelData) < 0.001
+            onTriggered: Player.setSpeed(modelData)
         }
+        onObjectAdded: (index, object) => speedMenu.insertItem(index, object)
+        onObjectRemoved: (index, object) => speedMenu.removeItem(object)
     }
 }

@@ -26,7 +26,9 @@ ListView {
         readonly property bool selected: all ? root.screen.chosenCategory === "" : root.screen.chosenCategory === modelData
         objectName: all ? "podcastChip_all" : "podcastChip_" + modelData
         anchors.verticalCenter: parent ? parent.verticalCenter : undefined
-        text: all ? qsTr("All") : modelData
+        // A button reads "&" as a mnemonic marker: "Health & Fitness" must be written doubled.
+        text: all ? qsTr("All") : modelData.replace(/&/g, "&&")
+        Accessible.name: all ? qsTr("All") : modelData
         outlined: !selected
         checkable: false
         font.pixelSize: 12

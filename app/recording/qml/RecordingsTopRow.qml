@@ -33,18 +33,21 @@ RowLayout {
         Menu {
             id: sortMenu
             objectName: "recordingsSortMenu"
-            Repeater {
-                model: root.screen.sortLabels
-                MenuItem {
-                    required property int index
-                    required property string modelData
-                    objectName: "recordingsSort_" + index
-                    text: modelData
-                    checkable: true
-                    checked: root.screen.sort === index
-                    onTriggered: root.screen.sort = index
-                }
+        }
+        // A Repeater inside a Menu makes no menu items: they are handed to the menu one by one.
+        Instantiator {
+            model: root.screen.sortLabels
+            delegate: MenuItem {
+                required property int index
+                required property string modelData
+                objectName: "recordingsSort_" + index
+                text: modelData
+                checkable: true
+                checked: root.screen.sort === index
+                onTriggered: root.screen.sort = index
             }
+            onObjectAdded: (index, object) => sortMenu.insertItem(index, object)
+            onObjectRemoved: (index, object) => sortMenu.removeItem(object)
         }
     }
     ToolButton {
