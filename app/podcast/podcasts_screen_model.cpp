@@ -280,8 +280,12 @@ void PodcastsScreenModel::bind(Registry &registry)
             const bool signedIn = next.isOidcAuthenticated(registry.read(schedulerProvider)->clock());
             if (signedIn == m_signedIn)
                 return;
+            const bool signedInNow = signedIn && m_bound;
             m_signedIn = signedIn;
             updateRows();
+            // Signed in while the screen is open: the listener's shows, as for a fresh visit.
+            if (signedInNow)
+                registry.read(subscriptionsProvider.notifier())->load();
         },
         true));
     m_subscriptions.push_back(registry.listen(
@@ -332,6 +336,7 @@ void PodcastsScreenModel::bind(Registry &registry)
         },
         true));
     followCatalogue();
+    m_bound = true;
     // Once the screen has shown: the subscribed shows as the service has them now.
     QTimer::singleShot(0, this, [this]() {
         if (m_signedIn && this->registry())

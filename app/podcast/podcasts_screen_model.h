@@ -101,6 +101,7 @@ private:
     QString m_fieldText;
     Timer m_searchTimer;
     bool m_signedIn = false;
+    bool m_bound = false;
     QList<Podcast> m_subscribed;
     QList<Podcast> m_charts;
     bool m_chartsLoading = true;

@@ -159,6 +159,10 @@ private Q_SLOTS:
         f.registry->read(storeProvider.notifier())->clearOidcTokens();
         QTRY_COMPARE(podcastRowsOf(f).mid(0, 4),
                  (QStringList{u"H:Top podcasts"_s, u"chips"_s, u"D:Hot One"_s, u"D:Hot Two"_s}));
+
+        // Signing in again while the screen is open brings them back.
+        signInPodcasts(f);
+        QTRY_COMPARE(podcastRowsOf(f).mid(0, 3), (QStringList{u"H:Subscribed"_s, u"S:My Hot One"_s, u"S:Own Show"_s}));
     }
 
     void categoryChipsChooseAndClear()
