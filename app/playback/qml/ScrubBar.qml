@@ -38,6 +38,12 @@ RowLayout {
         seekable: scrub.seekable
         inkColor: Neu.ink
         onSeekRequested: time => Player.seek(scrub.seekPositionMs(time))
+        // Screen readers and the keyboard reach it too: arrows jump 5 s.
+        activeFocusOnTab: scrub.seekable
+        Accessible.role: Accessible.Slider
+        Accessible.name: qsTr("Position")
+        Keys.onLeftPressed: Player.seekBy(-5)
+        Keys.onRightPressed: Player.seekBy(5)
     }
     TimeLabel {
         objectName: "scrubDuration"
