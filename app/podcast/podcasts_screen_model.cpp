@@ -214,6 +214,7 @@ QCoro::Task<> PodcastsScreenModel::addFeed(QString feedUrl, QString source, QStr
         co_return;
     }
     invalidatePodcastShows(registry);
+    Q_EMIT noticeDone();
     Q_EMIT showAdded(QVariant::fromValue(*added));
 }
 

@@ -80,6 +80,8 @@ Q_SIGNALS:
     void changed();
     void searchTextChanged();
     void notice(const QString &text);
+    // The work a notice announced ended without a message of its own: the notice goes.
+    void noticeDone();
     void addUrlRequested();
     void opmlFileRequested();
     // A show the service just added: the screen opens it.

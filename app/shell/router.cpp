@@ -81,6 +81,11 @@ void Router::showMessage(const QString &text, int durationMs)
     Q_EMIT messageRequested(text, durationMs);
 }
 
+void Router::hideMessage()
+{
+    Q_EMIT messageHideRequested();
+}
+
 bool Router::openUrl(const QUrl &url)
 {
     if (!m_registry || !url.isValid())

@@ -29,6 +29,8 @@ public:
     Q_INVOKABLE void popToFirst();
     // A short message at the foot of the window; 0 ms keeps it until dismissed.
     Q_INVOKABLE void showMessage(const QString &text, int durationMs = 4000);
+    // Takes down the message shown now (one that said "working on it", say).
+    Q_INVOKABLE void hideMessage();
     // Opens a link in the system browser; false when nothing could open it.
     Q_INVOKABLE bool openUrl(const QUrl &url);
 
@@ -45,6 +47,7 @@ Q_SIGNALS:
     void backRequested();
     void popToFirstRequested();
     void messageRequested(const QString &text, int durationMs);
+    void messageHideRequested();
 
 private:
     Registry *m_registry;

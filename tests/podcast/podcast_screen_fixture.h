@@ -164,7 +164,7 @@ inline QQuickItem *itemInside(QQuickItem *root, const QString &name)
 // The messages shown at the foot of the window, in order.
 struct Messages
 {
-    explicit Messages(UiFixture &f) : spy(routerOf(f), &Router::messageRequested) {}
+    explicit Messages(UiFixture &f) : spy(routerOf(f), &Router::messageRequested), hides(routerOf(f), &Router::messageHideRequested) {}
     QStringList texts() const
     {
         QStringList out;
@@ -173,6 +173,7 @@ struct Messages
         return out;
     }
     QSignalSpy spy;
+    QSignalSpy hides;
 };
 
 } // namespace wavelorn::testing

@@ -336,10 +336,13 @@ private Q_SLOTS:
             QJsonDocument::fromJson(f.service.requestsTo(u"/api/podcasts/feeds"_s).value(0).body).object();
         QCOMPARE(body.value(u"feed_url"_s).toString(), u"http://feeds.test/hot1.xml"_s);
         QCOMPARE(body.value(u"source"_s).toString(), u"index"_s);
-        if (status == 200)
+        if (status == 200) {
             QTRY_COMPARE(pushes.lastProperties().value(u"podcast"_s).value<Podcast>().title, u"Added Show"_s);
-        else
+            // "Adding podcast…" goes once the show is there.
+            QCOMPARE(shownMessages.hides.size(), 1);
+        } else {
             QCOMPARE(pushes.spy.size(), 0);
+        }
     }
 
     void importingOpml_data()

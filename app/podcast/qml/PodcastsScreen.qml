@@ -17,6 +17,7 @@ Page {
         id: podcasts
         objectName: "podcastsScreenModel"
         onNotice: (text) => Router.showMessage(text, 4000)
+        onNoticeDone: Router.hideMessage()
         onAddUrlRequested: urlDialog.ask()
         onOpmlFileRequested: opmlPicker.open()
         onShowAdded: (show) => Router.push("PodcastDetailScreen", {podcast: show})

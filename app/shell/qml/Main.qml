@@ -32,6 +32,7 @@ ApplicationWindow {
         function onBackRequested() { if (stack.depth > 1) stack.pop() }
         function onPopToFirstRequested() { stack.pop(null) }
         function onMessageRequested(text, durationMs) { snack.show(text, durationMs, "", "") }
+        function onMessageHideRequested() { snack.hide() }
     }
 
     SessionBanner {
