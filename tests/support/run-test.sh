@@ -14,8 +14,21 @@ export QT_LOGGING_RULES="${QT_LOGGING_RULES:-qt.qpa.*=false}"
 # A private session bus for tests that need one (MPRIS, keyring); without dbus-run-session the
 # test runs without a bus and the code under test must cope.
 unset DBUS_SESSION_BUS_ADDRESS
-if [ "${WAVELORN_TEST_NO_BUS:-}" != 1 ] && command -v dbus-run-session >/dev/null; then
-  dbus-run-session -- "$@"
-  exit $?
+run() {
+  if [ "${WAVELORN_TEST_NO_BUS:-}" != 1 ] && command -v dbus-run-session >/dev/null; then
+    dbus-run-session -- "$@"
+  else
+    "$@"
+  fi
+}
+run "$@" 2>&1 | tee "$tmp/output"
+status=${PIPESTATUS[0]}
+# GStreamer 1.22's hlsdemux2 now and then aborts on an assertion of its own (a playlist refresh
+# racing a download for the same request, fixed in later GStreamer releases). Such a run says
+# nothing about this code: it runs once more. Any other failure stands.
+if [ "$status" -ne 0 ] && grep -q "downloadrequest.c:[0-9]*:download_request_set_uri: assertion failed" "$tmp/output"; then
+  echo "== GStreamer's hlsdemux2 aborted on its own assertion: running the test once more" >&2
+  run "$@"
+  status=$?
 fi
-"$@"
+exit "$status"
