@@ -1,9 +1,9 @@
 #include "podcasts/podcast_file_reply.h"
 
 #include "http/api_error.h"
+#include "http/byte_range.h"
 
 #include <array>
-#include <charconv>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -15,47 +15,6 @@
 namespace wavelorn::devservice {
 
 namespace {
-
-struct PodcastByteSpan
-{
-    std::int64_t first = 0;
-    std::int64_t last = 0; // inclusive; first > last: nothing of the file is there
-};
-
-std::optional<std::int64_t> spanNumber(std::string_view text)
-{
-    std::int64_t value = 0;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || ec != std::errc() || end != text.data() + text.size() || value < 0)
-        return std::nullopt;
-    return value;
-}
-
-// nullopt: the whole file.
-std::optional<PodcastByteSpan> askedSpan(const httplib::Request &req, std::int64_t size)
-{
-    const std::string header = req.get_header_value("Range");
-    if (header.rfind("bytes=", 0) != 0 || header.find(',') != std::string::npos)
-        return std::nullopt;
-    const std::string_view asked = std::string_view(header).substr(6);
-    const std::size_t dash = asked.find('-');
-    if (dash == std::string_view::npos)
-        return std::nullopt;
-    const auto first = spanNumber(asked.substr(0, dash));
-    const auto last = spanNumber(asked.substr(dash + 1));
-    if (!first) {
-        if (!last)
-            return std::nullopt;
-        if (*last == 0 || size == 0)
-            return PodcastByteSpan{1, 0};
-        return PodcastByteSpan{std::max<std::int64_t>(0, size - *last), size - 1};
-    }
-    if (last && *last < *first)
-        return std::nullopt;
-    if (*first >= size)
-        return PodcastByteSpan{1, 0};
-    return PodcastByteSpan{*first, last ? std::min(*last, size - 1) : size - 1};
-}
 
 struct OpenPodcastFile
 {
@@ -85,9 +44,9 @@ void sendPodcastFile(const httplib::Request &req, httplib::Response &res, const 
     const std::int64_t size = info.st_size;
     res.set_header("Accept-Ranges", "bytes");
     res.set_header("X-Content-Type-Options", "nosniff");
-    PodcastByteSpan span{0, size - 1};
+    ByteRange span{0, size - 1};
     res.status = 200;
-    if (const auto asked = askedSpan(req, size)) {
+    if (const auto asked = requestedByteRange(req, size)) {
         if (asked->first > asked->last)
             throw ApiError(416, "the range lies beyond the file's " + std::to_string(size) + " bytes")
                 .withHeader("Content-Range", "bytes */" + std::to_string(size));

@@ -2,6 +2,7 @@
 
 #include "account/bearer_auth.h"
 #include "http/api_error.h"
+#include "http/byte_range.h"
 #include "http/json_reply.h"
 #include "http/router.h"
 #include "recordings/audio_type.h"
@@ -11,7 +12,6 @@
 #include "recordings/recordings_store.h"
 
 #include <array>
-#include <charconv>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -20,49 +20,6 @@
 namespace wavelorn::devservice {
 
 namespace {
-
-struct ByteRange
-{
-    std::int64_t first = 0;
-    std::int64_t last = 0; // inclusive
-};
-
-std::optional<std::int64_t> rangeNumber(std::string_view text)
-{
-    std::int64_t value = 0;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || ec != std::errc() || end != text.data() + text.size() || value < 0)
-        return std::nullopt;
-    return value;
-}
-
-// One "bytes=" range of a file of `size` bytes (RFC 9110 §14). nullopt: serve the whole file
-// (no Range, several ranges, another unit, a malformed one); a range with first > last: none
-// of it is there (416).
-std::optional<ByteRange> requestedRange(const httplib::Request &req, std::int64_t size)
-{
-    const std::string header = req.get_header_value("Range");
-    if (header.rfind("bytes=", 0) != 0 || header.find(',') != std::string::npos)
-        return std::nullopt;
-    const std::string_view asked = std::string_view(header).substr(6);
-    const std::size_t dash = asked.find('-');
-    if (dash == std::string_view::npos)
-        return std::nullopt;
-    const auto first = rangeNumber(asked.substr(0, dash));
-    const auto last = rangeNumber(asked.substr(dash + 1));
-    if (!first) {
-        if (!last)
-            return std::nullopt;
-        if (*last == 0 || size == 0)
-            return ByteRange{1, 0};
-        return ByteRange{std::max<std::int64_t>(0, size - *last), size - 1};
-    }
-    if (last && *last < *first)
-        return std::nullopt;
-    if (*first >= size)
-        return ByteRange{1, 0};
-    return ByteRange{*first, last ? std::min(*last, size - 1) : size - 1};
-}
 
 // What the audio is served as: the stream's own type when it names audio (never the client's
 // text otherwise: the file is served from this origin), else the type found in its bytes.
@@ -102,7 +59,7 @@ void sendAudio(const httplib::Request &req, httplib::Response &res, const Record
         res.set_header("Content-Disposition", attachmentDisposition(recording, audioExtension(recording.contentType)));
     ByteRange range{0, size - 1};
     res.status = 200;
-    if (const auto asked = requestedRange(req, size)) {
+    if (const auto asked = requestedByteRange(req, size)) {
         if (asked->first > asked->last)
             throw ApiError(416, "the range is beyond the audio's " + std::to_string(size) + " bytes")
                 .withHeader("Content-Range", "bytes */" + std::to_string(size));
