@@ -88,6 +88,24 @@ PlayerState AudioNotifier::stoppedState() const
     return fresh;
 }
 
+PlayerState AudioNotifier::loadingState(double speed) const
+{
+    PlayerState fresh;
+    fresh.status = PlayStatus::Loading;
+    fresh.volume = state().volume;
+    fresh.speed = speed;
+    return fresh;
+}
+
+void AudioNotifier::reportOnDemandFailure(const QString &title, std::exception_ptr error)
+{
+    qCWarning(lcPlayback).noquote() << QStringLiteral("Playback failed for %1: %2").arg(title, errorText(error));
+    PlayerState stopped = stoppedState();
+    // The listener tapped and heard nothing: say why.
+    stopped.errorNotice = playbackErrorMessage(error, title);
+    setState(stopped);
+}
+
 void AudioNotifier::leaveCurrentItem()
 {
     cancelRecovery();
@@ -106,11 +124,8 @@ QCoro::Task<> AudioNotifier::start(RadioStation station, std::optional<QList<Rad
     const auto ticket = m_playGeneration.start();
     m_contexts.setStations(station, context);
 
-    PlayerState fresh;
+    PlayerState fresh = loadingState(1.0);
     fresh.station = station;
-    fresh.status = PlayStatus::Loading;
-    fresh.volume = state().volume;
-    fresh.speed = 1.0;
     setState(fresh);
 
     cancelRecovery();
@@ -184,12 +199,9 @@ QCoro::Task<> AudioNotifier::playEpisode(PodcastEpisode episode, Podcast podcast
     m_contexts.setEpisodes(episode, podcast, context);
     leaveCurrentItem();
 
-    PlayerState fresh;
+    PlayerState fresh = loadingState(m_savedSpeed);
     fresh.episode = episode;
     fresh.podcast = podcast;
-    fresh.status = PlayStatus::Loading;
-    fresh.volume = state().volume;
-    fresh.speed = m_savedSpeed;
     setState(fresh);
 
     m_sourcePending = true;
@@ -230,13 +242,7 @@ QCoro::Task<> AudioNotifier::playEpisode(PodcastEpisode episode, Podcast podcast
         m_sourcePending = false;
         m_loading = false;
         m_sync->stopEpisodeSave();
-        const std::exception_ptr error = std::current_exception();
-        qCWarning(lcPlayback).noquote()
-            << QStringLiteral("Playback failed for %1: %2").arg(episode.title, errorText(error));
-        PlayerState stopped = stoppedState();
-        // The listener tapped and heard nothing: say why.
-        stopped.errorNotice = playbackErrorMessage(error, episode.title);
-        setState(stopped);
+        reportOnDemandFailure(episode.title, std::current_exception());
     }
 }
 
@@ -249,12 +255,9 @@ QCoro::Task<> AudioNotifier::playRecording(Recording recording, QString url, std
     m_sync->stopHeartbeat();
     m_recordingUrlAtMs = m_scheduler.clock().nowMs();
 
-    PlayerState fresh;
+    PlayerState fresh = loadingState(m_savedSpeed);
     fresh.recording = recording;
     fresh.recordingUrl = url;
-    fresh.status = PlayStatus::Loading;
-    fresh.volume = state().volume;
-    fresh.speed = m_savedSpeed;
     setState(fresh);
 
     m_sourcePending = true;
@@ -276,12 +279,7 @@ QCoro::Task<> AudioNotifier::playRecording(Recording recording, QString url, std
             co_return;
         m_sourcePending = false;
         m_loading = false;
-        const std::exception_ptr error = std::current_exception();
-        qCWarning(lcPlayback).noquote()
-            << QStringLiteral("Playback failed for %1: %2").arg(recording.displayTitle(), errorText(error));
-        PlayerState stopped = stoppedState();
-        stopped.errorNotice = playbackErrorMessage(error, recording.displayTitle());
-        setState(stopped);
+        reportOnDemandFailure(recording.displayTitle(), std::current_exception());
     }
 }
 

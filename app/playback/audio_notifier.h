@@ -95,6 +95,10 @@ private:
     std::optional<QList<RadioStation>> contextForRestart() const;
     // A fresh state with only the volume kept: stopped, speed 1.0.
     PlayerState stoppedState() const;
+    // A fresh state for an item being started, with only the volume kept.
+    PlayerState loadingState(double speed) const;
+    // An episode or recording that would not start: stopped, and the listener told why.
+    void reportOnDemandFailure(const QString &title, std::exception_ptr error);
     // Ends whatever the live transports and the sync timers were doing for the item before.
     void leaveCurrentItem();
     QCoro::Task<qint64> episodeResumeSeconds(QString episodeId);
