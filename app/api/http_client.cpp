@@ -22,7 +22,20 @@ HttpStream::HttpStream(QNetworkReply *reply, Scheduler &scheduler, const HttpReq
     : m_reply(reply), m_scheduler(scheduler), m_limitDuration(request.timeLimit),
       m_onUploadProgress(request.onUploadProgress), m_scope(request.timeLimitScope), m_host(request.url.host())
 {
-    reply->setParent(nullptr); // owned here, not by the manager
+    // The manager stays the reply's parent: a reply must never outlive it (its deferred deletion
+    // would reach a deleted manager). If the manager goes first, the waiters hear of it here.
+    connect(reply, &QObject::destroyed, this, [this]() {
+        if (m_finished)
+            return;
+        m_aborted = true;
+        m_finished = true;
+        m_limit.cancel();
+        QPointer<HttpStream> self(this);
+        Deferred<void> headers = m_headersReady;
+        headers.resolve();
+        if (self)
+            wakeReaders();
+    });
     connect(reply, &QNetworkReply::metaDataChanged, this, &HttpStream::onMetaData);
     // Waiters resume last: a resumed reader may destroy this stream.
     connect(reply, &QNetworkReply::readyRead, this, [this]() {
@@ -62,7 +75,7 @@ HttpStream::~HttpStream()
         m_reply->disconnect(this);
         if (!m_reply->isFinished())
             m_reply->abort();
-        m_reply.release()->deleteLater();
+        m_reply->deleteLater();
     }
 }
 
@@ -122,7 +135,7 @@ void HttpStream::raiseIfFailed() const
 {
     if (m_timedOut)
         throw TimeoutError(requestFailure::timedOut(m_host));
-    if (m_aborted)
+    if (m_aborted || !m_reply)
         throw NetworkError(requestFailure::cancelled(m_host));
     const auto error = m_reply->error();
     if (isTransportError(error))
@@ -147,7 +160,7 @@ QCoro::Task<QByteArray> HttpStream::read()
 {
     co_await waitForHeaders();
     while (true) {
-        if (m_reply->bytesAvailable() > 0)
+        if (m_reply && m_reply->bytesAvailable() > 0)
             co_return m_reply->readAll();
         if (m_finished) {
             raiseIfFailed();
@@ -196,10 +209,7 @@ QtHttpClient::QtHttpClient(Scheduler &scheduler)
 
 QtHttpClient::~QtHttpClient()
 {
-    const auto streams = std::exchange(m_streams, {});
-    for (const QPointer<HttpStream> &stream : streams)
-        if (stream)
-            stream->abort();
+    close();
 }
 
 std::unique_ptr<HttpStream> QtHttpClient::open(const HttpRequest &request)
@@ -240,8 +250,13 @@ std::unique_ptr<HttpStream> QtHttpClient::open(const HttpRequest &request)
 
 void QtHttpClient::close()
 {
-    // Requests still running finish on their own: clearing the connection cache here would drop
-    // them without an answer and leave their callers waiting forever.
+    // Every waiter gets an answer (cancelled), so a side call still running when its owner goes
+    // ends and releases the client: otherwise the manager and its network thread outlive the
+    // application object and crash the exit.
+    const auto streams = std::exchange(m_streams, {});
+    for (const QPointer<HttpStream> &stream : streams)
+        if (stream)
+            stream->abort();
 }
 
 } // namespace wavelorn

@@ -51,7 +51,7 @@ private:
     void wakeReaders();
     void raiseIfFailed() const;
 
-    std::unique_ptr<QNetworkReply> m_reply;
+    QPointer<QNetworkReply> m_reply;
     Scheduler &m_scheduler;
     std::optional<Duration> m_limitDuration;
     std::function<void(qint64)> m_onUploadProgress;

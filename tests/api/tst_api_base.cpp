@@ -190,6 +190,19 @@ private Q_SLOTS:
         QVERIFY2(outcome->failedWith<TimeoutError>(), qPrintable(outcome->errorMessage()));
     }
 
+    // The registry closes its clients when it goes: a side call still waiting must end then, or
+    // it keeps the client and its network thread alive past the application object.
+    void closingTheClientEndsEveryWaitingRequest()
+    {
+        m_peer->route("", QStringLiteral("/api/slow"), Peer::Reply::stall());
+        ApiBase base = api();
+        auto outcome = start(base.get(base.uri(QStringLiteral("/api/slow"))));
+        QTRY_COMPARE(m_peer->requestsTo(QStringLiteral("/api/slow")).size(), 1);
+        m_client->close();
+        QTRY_VERIFY(outcome->done);
+        QVERIFY2(outcome->failedWith<NetworkError>(), qPrintable(outcome->errorMessage()));
+    }
+
     void unreachableHostIsANetworkError()
     {
         const quint16 closedPort = m_peer->port();
