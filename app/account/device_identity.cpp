@@ -33,7 +33,7 @@ DeviceIdentity DeviceIdentityService::load() const
         id = QUuid::createUuid().toString(QUuid::WithoutBraces);
         m_preferences->setValue(kDeviceIdKey, id);
     }
-    return DeviceIdentity{id, runningPlatformName()};
+    return DeviceIdentity{id, thisDeviceName()};
 }
 
 } // namespace wavelorn

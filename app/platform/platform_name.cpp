@@ -1,5 +1,7 @@
 #include "platform/platform_name.h"
 
+#include <QSysInfo>
+
 namespace wavelorn {
 
 QString runningPlatformName()
@@ -22,6 +24,15 @@ QString runningPlatformDisplayName()
 #else
     return QStringLiteral("Linux");
 #endif
+}
+
+QString thisDeviceName()
+{
+    const QString host = QSysInfo::machineHostName().trimmed();
+    if (host.isEmpty() || host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0
+        || host.startsWith(QLatin1String("localhost."), Qt::CaseInsensitive))
+        return runningPlatformDisplayName();
+    return host.left(60);
 }
 
 } // namespace wavelorn

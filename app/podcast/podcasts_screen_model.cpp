@@ -7,7 +7,9 @@
 #include "podcast/podcast_providers.h"
 #include "podcast/podcast_rules.h"
 
+#include <QDir>
 #include <QFile>
+#include <QStandardPaths>
 #include <QTimer>
 
 namespace wavelorn {
@@ -157,6 +159,12 @@ void PodcastsScreenModel::updateRows()
         m_rows->setRows(podcastsBrowseRows(input));
     }
     Q_EMIT changed();
+}
+
+QUrl PodcastsScreenModel::opmlFolder()
+{
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return QUrl::fromLocalFile(QDir(documents).exists() ? documents : QDir::homePath());
 }
 
 void PodcastsScreenModel::requestAddByUrl()

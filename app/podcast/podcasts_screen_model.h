@@ -39,6 +39,8 @@ class PodcastsScreenModel : public RegistryBound
     Q_PROPERTY(bool footerBusy READ footerBusy NOTIFY changed)
     Q_PROPERTY(bool canRetry READ canRetry NOTIFY changed)
     Q_PROPERTY(QString footerText READ footerText NOTIFY changed)
+    // Where the OPML picker opens: the listener's documents, not the app's working folder.
+    Q_PROPERTY(QUrl opmlFolder READ opmlFolder CONSTANT)
 
 public:
     static constexpr Duration searchDelay = std::chrono::milliseconds(180);
@@ -56,6 +58,7 @@ public:
     bool footerBusy() const;
     bool canRetry() const { return m_catalogue.hasError(); }
     QString footerText() const;
+    static QUrl opmlFolder();
 
     Q_INVOKABLE void openSearch();
     Q_INVOKABLE void closeSearch();

@@ -24,7 +24,9 @@ std::unique_ptr<MprisMediaSession> MprisMediaSession::create(QDBusConnection bus
         return nullptr;
     }
     if (!bus.registerService(QString::fromLatin1(busName))) {
-        qCWarning(lcPlatform) << "the media session name is taken:" << bus.lastError().message();
+        const QString why = bus.lastError().message();
+        qCWarning(lcPlatform).noquote() << "the media session name is taken (another instance runs); desktop controls steer that one"
+                                        << (why.isEmpty() ? QString() : QStringLiteral("(%1)").arg(why));
         bus.unregisterObject(QString::fromLatin1(objectPath));
         return nullptr;
     }

@@ -9,6 +9,7 @@
 
 #include <QDirIterator>
 #include <QTemporaryDir>
+#include <QSysInfo>
 #include <QTest>
 #include <QUuid>
 
@@ -77,7 +78,7 @@ private Q_SLOTS:
         QCOMPARE(first.id.size(), 36);
         QCOMPARE(uuid.toString(QUuid::WithoutBraces), first.id);
         QCOMPARE(uuid.version(), QUuid::Random);
-        QCOMPARE(first.name, runningPlatformName());
+        QCOMPARE(first.name, thisDeviceName());
 
         // A restart and a sign-out keep it.
         await(credentials().clearAll());

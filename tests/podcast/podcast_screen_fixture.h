@@ -53,6 +53,7 @@ struct PodcastService
     int showsStatus = 200;
     int previewStatus = 200;
     int changeStatus = 200;
+    int subscriptionsDelayMs = 0; // real time, so that the rest of the screen arrives first
     QJsonObject added = podcastShowJson(QStringLiteral("new"), QStringLiteral("Added Show"));
     QByteArray importSummary = sq("{'added':3,'failed':1,'skipped':0,'shows':[]}");
 
@@ -81,7 +82,11 @@ struct PodcastService
             return Peer::Reply::json(200, jsonText(matches));
         });
         f.service.route("GET", QStringLiteral("/api/podcasts/subscriptions"),
-                        [this](const Peer::Request &) { return Peer::Reply::json(200, jsonText(subscribed)); });
+                        [this](const Peer::Request &) {
+                            Peer::Reply reply = Peer::Reply::json(200, jsonText(subscribed));
+                            reply.delayMs = subscriptionsDelayMs;
+                            return reply;
+                        });
         f.service.route("GET", QStringLiteral("/api/podcasts/preview"), [this](const Peer::Request &r) {
             const QString feed = r.query.queryItemValue(QStringLiteral("feed_url"), QUrl::FullyDecoded);
             return Peer::Reply::json(previewStatus, previews.value(feed, "{}"));

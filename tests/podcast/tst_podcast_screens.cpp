@@ -165,6 +165,26 @@ private Q_SLOTS:
         QTRY_COMPARE(podcastRowsOf(f).mid(0, 3), (QStringList{u"H:Subscribed"_s, u"S:My Hot One"_s, u"S:Own Show"_s}));
     }
 
+    // The listener's shows come after the rest of the screen: they go in above the rows on show,
+    // and the list stays at its top, where they are.
+    void lateSubscribedShowsAreShownAtTheTop()
+    {
+        UiFixture f;
+        PodcastService service = sampleService();
+        service.subscribed = {podcastShowJson(u"own"_s, u"Own Show"_s)};
+        service.subscriptionsDelayMs = 300;
+        service.install(f);
+        signInPodcasts(f);
+        QVERIFY(loadScreen(f, u"PodcastsScreen"_s));
+        QTRY_COMPARE(podcastRowsOf(f).value(0), u"H:Top podcasts"_s);
+        QTRY_COMPARE(podcastRowsOf(f).mid(0, 3), (QStringList{u"H:Subscribed"_s, u"S:Own Show"_s, u"H:Top podcasts"_s}));
+        f.ui->settle();
+        QQuickItem *list = f.ui->item(u"podcastRows"_s);
+        QVERIFY2(list->property("atYBeginning").toBool(),
+                 qPrintable(u"contentY %1, originY %2"_s.arg(list->property("contentY").toDouble())
+                                .arg(list->property("originY").toDouble())));
+    }
+
     void categoryChipsChooseAndClear()
     {
         UiFixture f;

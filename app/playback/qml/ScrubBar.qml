@@ -42,6 +42,10 @@ RowLayout {
         activeFocusOnTab: scrub.seekable
         Accessible.role: Accessible.Slider
         Accessible.name: qsTr("Position")
+        // In seconds, under the names Qt's accessibility bridge reads.
+        readonly property real value: scrub.positionLabelMs / 1000
+        readonly property real minimumValue: 0
+        readonly property real maximumValue: Math.max(0, Player.state.durationMs / 1000)
         Keys.onLeftPressed: Player.seekBy(-5)
         Keys.onRightPressed: Player.seekBy(5)
     }

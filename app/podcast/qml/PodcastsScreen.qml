@@ -112,6 +112,19 @@ Page {
             keyNavigationEnabled: true
             boundsBehavior: Flickable.StopAtBounds
             ScrollBar.vertical: ScrollBar { }
+            // Rows that arrive late above the others (the listener's own shows) stay in sight when
+            // the list was at its top: the view would otherwise keep its current row in place.
+            property bool topBeforeInsert: true
+            Connections {
+                target: podcasts.rows
+                function onRowsAboutToBeInserted(parent, first, last) {
+                    list.topBeforeInsert = list.atYBeginning
+                }
+                function onRowsInserted(parent, first, last) {
+                    if (first === 0 && list.topBeforeInsert)
+                        list.positionViewAtBeginning()
+                }
+            }
             onContentYChanged: if (StationText.nearEnd(contentY - originY, height, contentHeight)) podcasts.loadMore()
 
             delegate: Loader {
@@ -234,6 +247,7 @@ Page {
         parentWindow: page.Window.window
         title: qsTr("Import OPML")
         fileMode: FileDialog.OpenFile
+        currentFolder: podcasts.opmlFolder
         nameFilters: [qsTr("OPML files (*.opml *.xml)")]
         onAccepted: podcasts.importOpmlFile(selectedFile)
     }

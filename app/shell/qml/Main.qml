@@ -12,6 +12,10 @@ ApplicationWindow {
     minimumHeight: 480
     visible: true
     color: Neu.paper
+    // Qt's own dialogs (the file picker) draw selected rows with these: the theme's, not white on
+    // pale blue.
+    palette.highlight: Neu.accent
+    palette.highlightedText: Neu.onAccent
 
     AppRootModel {
         id: root

@@ -9,6 +9,9 @@ T.Slider {
 
     readonly property var nt: NeuSurface.onAccent ? Neu.accentTheme : Neu.theme
     property color inactiveTrackColor: nt.sliderInactiveTrack
+    // Qt's accessibility bridge reads a slider's range under these names, not from/to.
+    readonly property real minimumValue: from
+    readonly property real maximumValue: to
 
     implicitWidth: Math.max(implicitBackgroundWidth + leftInset + rightInset,
                             implicitHandleWidth + leftPadding + rightPadding)
