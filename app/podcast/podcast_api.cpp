@@ -28,6 +28,7 @@ std::optional<QDateTime> podcastHttpDate(const std::optional<QByteArray> &header
 NowPlayingRecord NowPlayingRecord::fromResponse(const QJsonObject &json, const std::optional<QByteArray> &dateHeader)
 {
     NowPlayingRecord record;
+    record.json = json;
     const QJsonValue item = json.value(QLatin1String("item"));
     if (item.isObject())
         record.item = item.toObject();

@@ -32,6 +32,7 @@ struct NowPlayingReport
 // The shared now-playing record as the service keeps it.
 struct NowPlayingRecord
 {
+    QJsonObject json; // the record as served, for a device that continues it
     std::optional<QJsonObject> item;
     QString deviceId;
     QString deviceName;

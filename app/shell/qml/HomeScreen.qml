@@ -98,10 +98,9 @@ Page {
         anchors.fill: parent
         spacing: 0
 
-        Item {
-            objectName: "handoffBannerSlot"
+        HandoffBanner {
             Layout.fillWidth: true
-            implicitHeight: 0
+            Layout.margins: visible ? 8 : 0
         }
 
         StationSearchResults {

@@ -1,0 +1,3 @@
+#include "handoff/handoff_logging.h"
+
+Q_LOGGING_CATEGORY(lcHandoff, "wavelorn.handoff")
