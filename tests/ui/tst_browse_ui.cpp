@@ -43,6 +43,14 @@ private Q_SLOTS:
             x += tab->width() + bar->property("spacing").toReal();
         }
         QVERIFY(firstItem(f, QStringLiteral("browseTab_0"))->width() != firstItem(f, QStringLiteral("browseTab_2"))->width());
+
+        // A new title for the same sections rebuilds the buttons: the bar still marks the chosen tab.
+        QVERIFY(clickShown(f, QStringLiteral("browseTab_1")));
+        serveConfigDocument(f, "{'schemaVersion':1,'nav':{'browseSections':[{'kind':'topVoted'},{'kind':'countries'},"
+                               "{'kind':'tags'},{'kind':'tag','source':'jazz','title':'Jazz'}]}}");
+        QTRY_COMPARE(firstItem(f, QStringLiteral("browseTab_3"))->property("text").toString(), QStringLiteral("Jazz"));
+        QTRY_COMPARE(bar->property("currentIndex").toInt(), 1);
+        QVERIFY(firstItem(f, QStringLiteral("browseTab_1"))->property("checked").toBool());
         f.ui->window().grabWindow().save(QStringLiteral("browse_screen.png"));
     }
 

@@ -18,13 +18,20 @@ Item {
             id: bar
             objectName: "browseTabs"
             Layout.fillWidth: true
-            currentIndex: tabs.currentIndex
-            onCurrentIndexChanged: tabs.currentIndex = currentIndex
+            // Kept in step both ways without a binding: rebuilt buttons leave the bar at no
+            // tab, which the model refuses, so the bar is told the model's choice again.
+            Component.onCompleted: currentIndex = tabs.currentIndex
+            Connections {
+                target: tabs
+                function onCurrentIndexChanged() { bar.currentIndex = tabs.currentIndex }
+                function onSectionsChanged() { Qt.callLater(() => bar.currentIndex = tabs.currentIndex) }
+            }
             Repeater {
                 model: tabs.labels
                 TabButton {
                     objectName: "browseTab_" + index
                     text: modelData
+                    onClicked: tabs.currentIndex = index
                     // An explicit width stops the bar from sharing its width out: it scrolls.
                     width: tabs.scrollable ? implicitWidth : undefined
                 }
