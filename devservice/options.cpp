@@ -1,5 +1,7 @@
 #include "options.h"
 
+#include <arpa/inet.h>
+
 #include <functional>
 #include <map>
 #include <type_traits>
@@ -24,12 +26,26 @@ bool toNumber(const std::string &text, std::int64_t min, std::int64_t max, std::
 
 } // namespace
 
+bool isIpv4Address(const std::string &text)
+{
+    in_addr parsed{};
+    return inet_pton(AF_INET, text.c_str(), &parsed) == 1;
+}
+
+bool isLoopbackAddress(const std::string &ipv4)
+{
+    return ipv4.rfind("127.", 0) == 0;
+}
+
 std::string usage()
 {
     return "Usage: wavelorn-devservice [options]\n"
            "The local backend of Wavelorn: station catalogue, client configuration, a development\n"
-           "identity provider, and demo streams on a private Icecast. Listens on 127.0.0.1 only.\n\n"
+           "identity provider, and demo streams on a private Icecast. Listens on 127.0.0.1 unless told.\n\n"
            "  --port N               port to listen on (default 8787; 0 picks a free one)\n"
+           "  --listen ADDRESS       the IPv4 address to listen on (default 127.0.0.1); another one, or\n"
+           "                         0.0.0.0 for all, lets speakers on the network fetch what the app casts.\n"
+           "                         This service has no real security: only on a network you trust\n"
            "  --port-file PATH       write the bound port there once listening\n"
            "  --data-dir DIR         where the database lives (default $XDG_DATA_HOME/wavelorn-devservice)\n"
            "  --config FILE          the client configuration document (default devservice/data/config.json)\n"
@@ -75,6 +91,10 @@ std::optional<Options> parseOptions(int argc, char **argv, std::string &error)
     const std::map<std::string, std::function<bool(const std::string &)>> withValue{
         {"--port", numberInto(o.port, 0, 65535)},
         {"--port-file", text(o.portFile)},
+        {"--listen", [&o](const std::string &v) {
+             o.listen = v;
+             return isIpv4Address(v);
+         }},
         {"--data-dir", text(o.dataDir)},
         {"--config", text(o.configFile)},
         {"--admin-token-file", text(o.adminTokenFile)},

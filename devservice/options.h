@@ -12,6 +12,8 @@ namespace wavelorn::devservice {
 struct Options
 {
     int port = 8787;
+    // The IPv4 address to listen on; another than loopback lets speakers on the network in.
+    std::string listen = "127.0.0.1";
     QString portFile;
     QString dataDir;
     QString configFile;
@@ -36,5 +38,8 @@ struct Options
 // nullopt with a message on bad arguments.
 std::optional<Options> parseOptions(int argc, char **argv, std::string &error);
 std::string usage();
+// Dotted IPv4, as inet_pton reads it ("127.0.0.1", "0.0.0.0"); no names.
+bool isIpv4Address(const std::string &text);
+bool isLoopbackAddress(const std::string &ipv4);
 
 } // namespace wavelorn::devservice

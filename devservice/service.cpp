@@ -53,7 +53,11 @@
 
 #include <csignal>
 #include <cerrno>
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <ifaddrs.h>
+#include <net/if.h>
+#include <netinet/in.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <memory>
@@ -100,6 +104,29 @@ QString runDirectory()
 }
 
 // Whether another user can walk down to this folder (every folder above it lets others pass).
+// Listening on every address: the first one of this machine that others can reach, for the
+// addresses the service hands out.
+std::string reachableAddress(const std::string &listen)
+{
+    if (listen != "0.0.0.0")
+        return listen;
+    ifaddrs *all = nullptr;
+    std::string found = "127.0.0.1";
+    if (getifaddrs(&all) != 0)
+        return found;
+    for (const ifaddrs *a = all; a; a = a->ifa_next) {
+        if (!a->ifa_addr || a->ifa_addr->sa_family != AF_INET || (a->ifa_flags & IFF_LOOPBACK) || !(a->ifa_flags & IFF_UP))
+            continue;
+        char text[INET_ADDRSTRLEN] = {};
+        if (inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in *>(a->ifa_addr)->sin_addr, text, sizeof text)) {
+            found = text;
+            break;
+        }
+    }
+    freeifaddrs(all);
+    return found;
+}
+
 bool othersCanReach(const QString &path)
 {
     for (QString dir = QFileInfo(path).absoluteFilePath(); dir != QLatin1String("/"); dir = QFileInfo(dir).path()) {
@@ -213,14 +240,18 @@ int runService(const Options &options)
 
     Router router;
     HttpServer server(router, faults);
-    const int port = server.bind(options.port);
+    const int port = server.bind(options.listen, options.port);
     if (port <= 0)
-        throw std::runtime_error(options.port ? "port " + std::to_string(options.port)
-                                                     + " on 127.0.0.1 is already in use (is another service running?)"
-                                               : std::string("cannot listen on 127.0.0.1"));
+        throw std::runtime_error(options.port ? "port " + std::to_string(options.port) + " on " + options.listen
+                                                     + " is already in use (is another service running?)"
+                                               : "cannot listen on " + options.listen);
+    if (!isLoopbackAddress(options.listen))
+        logLine("warning: listening on " + options.listen
+                + ": other machines on the network can reach this development service, which has no real security");
 
     StreamEndpoints endpoints;
-    endpoints.serviceUrl = "http://127.0.0.1:" + std::to_string(port);
+    // The address it hands out (playlists, signed links, the issuer) is one a speaker can reach.
+    endpoints.serviceUrl = "http://" + reachableAddress(options.listen) + ":" + std::to_string(port);
     endpoints.refusedPort = peers.refusedPort();
     endpoints.silentPort = peers.silentPort();
     IcecastSupervisor icecast(shutdown);

@@ -178,12 +178,12 @@ HttpServer::~HttpServer()
     stop();
 }
 
-int HttpServer::bind(int port)
+int HttpServer::bind(const std::string &address, int port)
 {
     if (port == 0)
-        m_port = m_server.bind_to_any_port("127.0.0.1");
+        m_port = m_server.bind_to_any_port(address);
     else
-        m_port = m_server.bind_to_port("127.0.0.1", port) ? port : -1;
+        m_port = m_server.bind_to_port(address, port) ? port : -1;
     // The library listens with a backlog of 5; listening again on the bound socket raises it.
     if (m_port > 0 && m_socket != socket_t(-1))
         ::listen(m_socket, kListenBacklog);

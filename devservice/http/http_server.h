@@ -44,8 +44,8 @@ public:
     void addUploadRoute(const std::string &method, const std::string &pattern, std::uint64_t maxBodyBytes,
                         UploadHandler handler);
 
-    // Binds 127.0.0.1:port (0 picks a free one) and starts listening; the bound port, or -1.
-    int bind(int port);
+    // Binds address:port (0 picks a free one) and starts listening; the bound port, or -1.
+    int bind(const std::string &address, int port);
     void start();
     void stop();
     int port() const { return m_port; }

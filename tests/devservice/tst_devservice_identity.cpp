@@ -1,5 +1,7 @@
+#include "core/errors.h"
 #include "devservice_harness.h"
 
+#include <QProcess>
 #include <QTest>
 #include <QUrlQuery>
 
@@ -138,6 +140,34 @@ private Q_SLOTS:
     void cleanupTestCase()
     {
         QCOMPARE(m_service->stop(), 0);
+    }
+
+    // Speakers fetch what the app casts from the service itself: on another address it listens
+    // there only, and the addresses it hands out name it.
+    void listensOnTheAddressItIsGiven()
+    {
+        DevService other({QStringLiteral("--no-icecast"), QStringLiteral("--listen"), QStringLiteral("127.0.0.3")});
+        QVERIFY(other.start());
+        HttpRequest discovery;
+        discovery.url = QUrl(QStringLiteral("http://127.0.0.3:%1/.well-known/openid-configuration").arg(other.port()));
+        const HttpResponse there = other.request(discovery);
+        QCOMPARE(there.status, 200);
+        QCOMPARE(jsonObject(there).value(QStringLiteral("issuer")).toString(),
+                 QStringLiteral("http://127.0.0.3:%1").arg(other.port()));
+        bool refused = false;
+        try {
+            other.get(QStringLiteral("/api/config"));
+        } catch (const wavelorn::NetworkError &) {
+            refused = true;
+        }
+        QVERIFY2(refused, "nothing listens on 127.0.0.1");
+        QCOMPARE(other.stop(), 0);
+
+        QProcess bad;
+        bad.start(DevService::binary(), {QStringLiteral("--listen"), QStringLiteral("speaker.local")});
+        QVERIFY(bad.waitForFinished(10000));
+        QVERIFY(bad.exitCode() != 0);
+        QVERIFY2(bad.readAllStandardError().contains("--listen"), "the refusal names the option");
     }
 
     void signInWithPkceIssuesTokensAndRegisters()
