@@ -47,6 +47,15 @@ std::optional<QString> offerText(const QJsonObject &json, const QString &thisDev
     return handoff::bannerText(*candidate);
 }
 
+// Ages are judged on the service's clock, whatever this device's says.
+void serveOtherDevicesEpisode(UiFixture &f)
+{
+    QJsonObject served = record(episodeItem(), kOtherDevice, kNow.addSecs(-90));
+    served.insert(u"server_time"_s, kNow.toString(Qt::ISODate));
+    f.service.route("GET", u"/api/podcasts/now-playing"_s,
+                    ScriptedHttpPeer::Reply::json(200, QJsonDocument(served).toJson(QJsonDocument::Compact)));
+}
+
 } // namespace
 
 class TestHandoff : public QObject
@@ -92,11 +101,7 @@ private Q_SLOTS:
     void theBannerContinuesWhatAnotherDevicePlayed()
     {
         UiFixture f;
-        // Ages are judged on the service's clock, whatever this device's says.
-        QJsonObject served = record(episodeItem(), kOtherDevice, kNow.addSecs(-90));
-        served.insert(u"server_time"_s, kNow.toString(Qt::ISODate));
-        f.service.route("GET", u"/api/podcasts/now-playing"_s,
-                        ScriptedHttpPeer::Reply::json(200, QJsonDocument(served).toJson(QJsonDocument::Compact)));
+        serveOtherDevicesEpisode(f);
         f.service.route("GET", u"/api/podcasts/episodes/ep-1/position"_s,
                         ScriptedHttpPeer::Reply::json(200, R"({"position_seconds": 75, "duration_seconds": 600})"));
         QVERIFY(loadInlineScreen(f, "import Wavelorn.App\nHandoffBanner { width: 400 }"));
@@ -126,10 +131,7 @@ private Q_SLOTS:
     void dismissedStaysDismissedForTheScreen()
     {
         UiFixture f;
-        QJsonObject served = record(episodeItem(), kOtherDevice, kNow.addSecs(-90));
-        served.insert(u"server_time"_s, kNow.toString(Qt::ISODate));
-        f.service.route("GET", u"/api/podcasts/now-playing"_s,
-                        ScriptedHttpPeer::Reply::json(200, QJsonDocument(served).toJson(QJsonDocument::Compact)));
+        serveOtherDevicesEpisode(f);
         f.registry->read(storeProvider.notifier())->setOidcTokens(u"access"_s, std::nullopt, u"refresh"_s);
         QVERIFY(loadInlineScreen(f, "import Wavelorn.App\nHandoffBanner { width: 400 }"));
         QTRY_VERIFY(shown(f, "handoffBanner"));
