@@ -164,7 +164,8 @@ void CandidateStore::seed(const std::string &icecastUrl)
                 std::string streamUrl, mount, stationuuid, codec, icyName, resolver;
                 int bitrate = 0;
                 if (stream.rfind("icecast:", 0) == 0) {
-                    mount = stream.substr(8);
+                    // Icecast ignores the query; it keeps the address apart from the demo station's.
+                    mount = stream.substr(8) + "?candidate=" + std::to_string(fid);
                     streamUrl = icecastUrl + mount;
                 } else if (stream == "catalogue" && usStations > 0) {
                     auto pick = m_db.prepare("SELECT stationuuid, url FROM stations WHERE countrycode = 'US' AND "
