@@ -9,12 +9,15 @@
 #include <QJsonArray>
 
 #include <algorithm>
+#include <chrono>
 
 namespace wavelorn::devservice {
 
 namespace {
 
 constexpr int kMaxBulk = 500;
+// Each add probes a stream; the whole run stays within the time a client waits for it.
+constexpr std::chrono::seconds kBulkBudget{100};
 
 std::int64_t fidOf(const std::string &text)
 {
@@ -92,7 +95,13 @@ void addCandidateRoutes(Router &router, AdminContext &admin)
         const std::vector<std::int64_t> fids = fidsOf(body.value(QLatin1String("fids")));
         const std::string notes = bodyText(body, "notes", 2000);
         QJsonArray ok, failed;
+        const auto deadline = std::chrono::steady_clock::now() + kBulkBudget;
         for (std::int64_t fid : fids) {
+            if (std::chrono::steady_clock::now() >= deadline) {
+                failed.append(QJsonObject{{QStringLiteral("fid"), qint64(fid)},
+                                          {QStringLiteral("error"), QStringLiteral("not tried: the run ran out of time")}});
+                continue;
+            }
             try {
                 if (action == "reject")
                     admin.desk.reject(fid, notes, user.username);

@@ -272,6 +272,23 @@ private Q_SLOTS:
         QCOMPARE(rejected[QStringLiteral("notes")].toString(), QStringLiteral("two studios"));
     }
 
+    void adoptingCopiesAMembersFieldsOntoTheCanonical()
+    {
+        const QJsonObject g = group(QStringLiteral("exact_url_named"), 2);
+        const QStringList members = memberIds(g);
+        const QString canonical = members.first();
+        const QString from = members.last();
+        const QString path = QStringLiteral("/api/admin/stations/") + canonical + QStringLiteral("/adopt");
+        m_admin.ok("POST", path, QJsonObject{{QStringLiteral("from"), from}, {QStringLiteral("fields"), QJsonArray{QStringLiteral("name"), QStringLiteral("tags")}}}, 204);
+        const QString name = g[QStringLiteral("members")].toArray().last()[QStringLiteral("name")].toString();
+        QCOMPARE(jsonObject(m_admin.service().get(QStringLiteral("/api/radio/stations/") + canonical))[QStringLiteral("name")].toString(), name);
+        const QJsonObject record = m_admin.ok("GET", QStringLiteral("/api/admin/stations/") + canonical).toObject()[QStringLiteral("override")].toObject();
+        QCOMPARE(record[QStringLiteral("name")].toString(), name);
+        QCOMPARE(m_admin.call("POST", path, QJsonObject{{QStringLiteral("from"), from}, {QStringLiteral("fields"), QJsonArray{QStringLiteral("votes")}}}).status, 400);
+        QCOMPARE(m_admin.call("POST", path, QJsonObject{{QStringLiteral("from"), QStringLiteral("no-such-station")}, {QStringLiteral("fields"), QJsonArray{QStringLiteral("name")}}}).status, 404);
+        m_admin.ok("DELETE", QStringLiteral("/api/admin/stations/") + canonical + QStringLiteral("/override"));
+    }
+
     void aMergeThatCannotStandIsRefused_data()
     {
         QTest::addColumn<QString>("problem");
