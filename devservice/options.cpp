@@ -61,6 +61,8 @@ std::string usage()
            "  --no-icecast           catalogue and identity only: no Icecast, no demo streams\n"
            "  --client-id ID         the public client id the identity provider accepts\n"
            "  --user NAME            the development user's name (default dev)\n"
+           "  --admin USER           USER holds the administrator role of the catalogue administration\n"
+           "                         (repeatable; nobody does otherwise)\n"
            "  --admin-token-file P   where to write this run's admin token (default: the run folder)\n"
            "  --fault PATH=MODE      make a route fail: MODE is a status (500), delay[:ms], stall[:ms] or drop;\n"
            "                         PATH may end with * (repeatable)\n"
@@ -108,6 +110,10 @@ std::optional<Options> parseOptions(int argc, char **argv, std::string &error)
         {"--max-upload-mb", numberInto(o.maxUploadMiB, 1, 1024 * 1024)},
         {"--client-id", [&o](const std::string &v) { o.clientId = v; return !v.empty(); }},
         {"--user", [&o](const std::string &v) { o.username = v; return !v.empty() && v.size() <= 64; }},
+        {"--admin", [&o](const std::string &v) {
+             o.admins.push_back(v);
+             return !v.empty() && v.size() <= 64;
+         }},
         {"--fault", [&o](const std::string &v) { o.faults.push_back(v); return true; }},
         {"--podcast-allow-host", [&o](const std::string &v) {
              o.podcastAllowHosts.push_back(v);

@@ -32,6 +32,7 @@ struct Options
     std::string username = "dev";
     std::vector<std::string> faults;
     std::vector<std::string> podcastAllowHosts;
+    std::vector<std::string> admins; // development users holding the administrator role
     bool help = false;
 };
 

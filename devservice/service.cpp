@@ -1,6 +1,14 @@
 #include "service.h"
 
 #include "account/account_routes.h"
+#include "admin/admin_access.h"
+#include "admin/admin_routes.h"
+#include "admin/candidate_desk.h"
+#include "admin/candidate_store.h"
+#include "admin/dup_store.h"
+#include "admin/station_curation.h"
+#include "admin/stream_probe.h"
+#include "config/client_config_store.h"
 #include "account/account_store.h"
 #include "catalogue/catalogue_generator.h"
 #include "catalogue/catalogue_routes.h"
@@ -270,6 +278,16 @@ int runService(const Options &options)
     const std::vector<Station> demo = demoStations(endpoints);
     for (const Station &station : demo)
         catalogue.upsert(station);
+    StationCuration curation(db, clock);
+    curation.createSchema();
+    CandidateStore candidates(db, clock);
+    candidates.createSchema();
+    candidates.seed(endpoints.icecastUrl);
+    DupStore dups(db, clock, curation);
+    dups.createSchema();
+    dups.detect();
+    ClientConfigStore clientConfig(db, clock, WAVELORN_DEVSERVICE_VERSION);
+    clientConfig.createSchema();
 
     IdentitySettings identity;
     identity.issuer = endpoints.serviceUrl;
@@ -303,7 +321,13 @@ int runService(const Options &options)
                                 own->fields.value(QStringLiteral("countrycode")).toString().toStdString()};
     });
     addDiscoveryRoutes(router, discovery, tokens);
-    addConfigRoutes(router, configPath);
+    addConfigRoutes(router, configPath, clientConfig);
+    AdminAccess adminAccess(tokens, options.admins);
+    StreamProbe probe(db, {endpoints.serviceUrl, endpoints.icecastUrl});
+    CandidateDesk desk(candidates, catalogue, curation, probe);
+    AdminContext adminContext{adminAccess, db,    catalogue,    curation, candidates, desk,
+                              dups,        probe, clientConfig, configPath, clock};
+    addAdminRoutes(router, adminContext);
     addOAuthRoutes(router, tokens);
     PodcastService podcasts(db, clock, tokens, shutdown,
                             PodcastSettings{endpoints.serviceUrl, (dataDir + QStringLiteral("/podcast-audio")).toStdString(),

@@ -115,10 +115,51 @@ public:
                 data.stations.push_back(station(country));
         }
         data.subdivisions = m_seed.subdivisions;
+        plantDuplicates(data.stations);
         return data;
     }
 
 private:
+    // Copies of some stations, from a generator of their own so the stations above stay as they were.
+    void plantDuplicates(std::vector<Station> &stations)
+    {
+        Random rng(m_rng.next() ^ 0xd0b1'e5ULL);
+        const std::size_t originals = stations.size();
+        auto copyOf = [&](const Station &original) {
+            Station s = original;
+            s.stationuuid = uuidFrom(rng);
+            s.votes = original.votes / 3;
+            s.clickcount = original.clickcount / 3;
+            if (rng.chance(50))
+                s.favicon.clear();
+            return s;
+        };
+        static const char *const kRenames[] = {" (HQ)", " Live", " - Stream 2", " Online"};
+        for (int group = 0; group < 30; ++group) {
+            const Station &original = stations[std::size_t(rng.below(int(originals)))];
+            Station copy = copyOf(original);
+            switch (group % 3) {
+            case 0: // the same stream under the same name, listed twice upstream
+                if (rng.chance(50))
+                    copy.homepage.clear();
+                break;
+            case 1: // the same stream under another name
+                copy.name = original.name + kRenames[rng.below(4)];
+                break;
+            default: { // nearly the same name, another stream
+                QString name = QString::fromStdString(original.name);
+                name = rng.chance(50) ? name.toUpper() : name.replace(QLatin1Char(' '), QLatin1Char('-'));
+                copy.name = name.toStdString() + (rng.chance(50) ? "!" : "");
+                const std::string slug = slugOf(original.name) + '-' + copy.stationuuid.substr(0, 4);
+                copy.url = "http://relay." + slug + ".example/stream.mp3";
+                copy.url_resolved.clear();
+                break;
+            }
+            }
+            stations.push_back(std::move(copy));
+        }
+    }
+
     std::vector<std::string> parts(const std::string &language, const std::string &kind) const
     {
         std::vector<std::string> out;

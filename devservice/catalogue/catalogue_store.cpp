@@ -1,5 +1,7 @@
 #include "catalogue/catalogue_store.h"
 
+#include "catalogue/effective_station.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 
@@ -8,7 +10,7 @@ namespace wavelorn::devservice {
 namespace {
 
 const char *kColumns = "s.stationuuid, s.name, s.url, s.url_resolved, s.favicon, s.homepage, s.country, s.countrycode, "
-                       "s.city, s.region, s.iso_3166_2, s.tags, s.codec, s.bitrate, s.description, s.votes, s.clickcount";
+                       "s.city, s.region, s.iso_3166_2, s.tags, s.codec, s.bitrate, s.description, s.votes, s.clickcount, s.source";
 const char *kOrder = " ORDER BY s.votes DESC, s.stationuuid";
 
 Station readStation(const Statement &st)
@@ -31,12 +33,8 @@ Station readStation(const Statement &st)
     s.description = st.text(14);
     s.votes = st.integer(15);
     s.clickcount = st.integer(16);
+    s.source = st.text(17);
     return s;
-}
-
-std::string searchText(const Station &s)
-{
-    return lowerText(s.name + ' ' + s.tags + ' ' + s.city + ' ' + s.region + ' ' + s.country);
 }
 
 std::string likePattern(const std::string &text)
@@ -58,29 +56,6 @@ std::string normalAddress(const std::string &url)
     return out;
 }
 
-void insertStation(Database &db, const Station &s)
-{
-    auto st = db.prepare(
-        "INSERT INTO stations(stationuuid, name, url, url_resolved, favicon, homepage, country, country_key, countrycode, "
-        "city, city_key, region, iso_3166_2, tags, codec, bitrate, description, votes, clickcount, search_text) "
-        "VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17, ?18, ?19, ?20) "
-        "ON CONFLICT(stationuuid) DO UPDATE SET name = ?2, url = ?3, url_resolved = ?4, favicon = ?5, homepage = ?6, "
-        "country = ?7, country_key = ?8, countrycode = ?9, city = ?10, city_key = ?11, region = ?12, iso_3166_2 = ?13, "
-        "tags = ?14, codec = ?15, bitrate = ?16, description = ?17, search_text = ?20");
-    st.bind(1, s.stationuuid).bind(2, s.name).bind(3, s.url).bind(4, s.url_resolved).bind(5, s.favicon);
-    st.bind(6, s.homepage).bind(7, s.country).bind(8, lowerText(s.country)).bind(9, s.countrycode);
-    st.bind(10, s.city).bind(11, lowerText(s.city)).bind(12, s.region).bind(13, s.iso_3166_2).bind(14, s.tags);
-    st.bind(15, s.codec).bind(16, s.bitrate).bind(17, s.description).bind(18, s.votes).bind(19, s.clickcount);
-    st.bind(20, searchText(s));
-    st.run();
-    db.prepare("DELETE FROM station_tags WHERE stationuuid = ?1").bind(1, s.stationuuid).run();
-    auto tag = db.prepare("INSERT OR IGNORE INTO station_tags(tag, stationuuid) VALUES(?1, ?2)");
-    for (const std::string &t : splitTags(s.tags)) {
-        tag.bind(1, t).bind(2, s.stationuuid).run();
-        tag.reset();
-    }
-}
-
 } // namespace
 
 CatalogueStore::CatalogueStore(Database &db) : m_db(db) {}
@@ -88,6 +63,15 @@ CatalogueStore::CatalogueStore(Database &db) : m_db(db) {}
 void CatalogueStore::createSchema()
 {
     auto lock = m_db.lock();
+    // A catalogue from before overrides existed is rebuilt from the seed.
+    bool current = true;
+    {
+        auto columns = m_db.prepare("SELECT COUNT(*) FROM pragma_table_info('stations')");
+        auto listed = m_db.prepare("SELECT COUNT(*) FROM pragma_table_info('stations') WHERE name = 'listed'");
+        current = !(columns.step() && columns.integer(0) > 0 && listed.step() && listed.integer(0) == 0);
+    }
+    if (!current)
+        m_db.exec("DROP TABLE stations; DROP TABLE IF EXISTS station_tags; DELETE FROM meta WHERE key = 'seed';");
     m_db.exec(R"(
         CREATE TABLE IF NOT EXISTS meta(key TEXT PRIMARY KEY, value TEXT NOT NULL);
         CREATE TABLE IF NOT EXISTS countries(code TEXT PRIMARY KEY, name TEXT NOT NULL);
@@ -97,7 +81,15 @@ void CatalogueStore::createSchema()
             favicon TEXT NOT NULL, homepage TEXT NOT NULL, country TEXT NOT NULL, country_key TEXT NOT NULL,
             countrycode TEXT NOT NULL, city TEXT NOT NULL, city_key TEXT NOT NULL, region TEXT NOT NULL,
             iso_3166_2 TEXT NOT NULL, tags TEXT NOT NULL, codec TEXT NOT NULL, bitrate INTEGER NOT NULL,
-            description TEXT NOT NULL, votes INTEGER NOT NULL, clickcount INTEGER NOT NULL, search_text TEXT NOT NULL);
+            description TEXT NOT NULL, votes INTEGER NOT NULL, clickcount INTEGER NOT NULL, search_text TEXT NOT NULL,
+            source TEXT NOT NULL, listed INTEGER NOT NULL, merged_into TEXT NOT NULL);
+        CREATE INDEX IF NOT EXISTS stations_listed ON stations(listed, votes DESC, stationuuid);
+        CREATE TABLE IF NOT EXISTS station_raw(stationuuid TEXT PRIMARY KEY, record TEXT NOT NULL);
+        CREATE TABLE IF NOT EXISTS station_overrides(stationuuid TEXT PRIMARY KEY, record TEXT NOT NULL,
+            updated_at INTEGER NOT NULL, updated_by TEXT NOT NULL);
+        CREATE TABLE IF NOT EXISTS station_health(stationuuid TEXT PRIMARY KEY, status TEXT NOT NULL,
+            http_status INTEGER NOT NULL, detail TEXT NOT NULL, icy_name TEXT NOT NULL, checked_at INTEGER NOT NULL,
+            last_ok_at INTEGER, fail_count INTEGER NOT NULL);
         CREATE INDEX IF NOT EXISTS stations_place ON stations(countrycode, iso_3166_2, city_key);
         CREATE INDEX IF NOT EXISTS stations_votes ON stations(votes DESC, stationuuid);
         CREATE INDEX IF NOT EXISTS stations_country_key ON stations(country_key);
@@ -119,7 +111,10 @@ void CatalogueStore::replaceAll(const CatalogueData &data, const std::string &se
     auto lock = m_db.lock();
     m_db.exec("BEGIN IMMEDIATE");
     try {
-        m_db.exec("DELETE FROM station_tags; DELETE FROM stations; DELETE FROM subdivisions; DELETE FROM countries;");
+        // Stations added by administrators are not upstream's to replace.
+        m_db.exec("DELETE FROM station_tags WHERE stationuuid IN (SELECT stationuuid FROM stations WHERE source = 'radio-browser');"
+                  "DELETE FROM station_raw WHERE stationuuid IN (SELECT stationuuid FROM stations WHERE source = 'radio-browser');"
+                  "DELETE FROM stations WHERE source = 'radio-browser'; DELETE FROM subdivisions; DELETE FROM countries;");
         auto country = m_db.prepare("INSERT INTO countries(code, name) VALUES(?1, ?2)");
         for (const Country &c : data.countries) {
             country.bind(1, c.code).bind(2, c.name).run();
@@ -131,7 +126,7 @@ void CatalogueStore::replaceAll(const CatalogueData &data, const std::string &se
             sub.reset();
         }
         for (const Station &s : data.stations)
-            insertStation(m_db, s);
+            writeUpstream(m_db, s);
         m_db.prepare("INSERT OR REPLACE INTO meta(key, value) VALUES('seed', ?1)").bind(1, seedKey).run();
         m_db.exec("COMMIT");
     } catch (...) {
@@ -145,7 +140,7 @@ void CatalogueStore::upsert(const Station &station)
     auto lock = m_db.lock();
     m_db.exec("BEGIN IMMEDIATE");
     try {
-        insertStation(m_db, station);
+        writeUpstream(m_db, station);
         m_db.exec("COMMIT");
     } catch (...) {
         m_db.exec("ROLLBACK");
@@ -158,7 +153,7 @@ std::vector<NamedCount> CatalogueStore::countries()
     auto lock = m_db.lock();
     auto st = m_db.prepare("SELECT COALESCE(c.name, s.country), s.countrycode, COUNT(*) FROM stations s "
                            "LEFT JOIN countries c ON c.code = s.countrycode AND s.countrycode != '' "
-                           "GROUP BY s.countrycode, COALESCE(c.name, s.country) ORDER BY 1");
+                           "WHERE s.listed = 1 GROUP BY s.countrycode, COALESCE(c.name, s.country) ORDER BY 1");
     std::vector<NamedCount> out;
     while (st.step())
         out.push_back(NamedCount{st.text(0), st.text(1), st.integer(2)});
@@ -168,19 +163,21 @@ std::vector<NamedCount> CatalogueStore::countries()
 std::vector<NamedCount> CatalogueStore::tags()
 {
     auto lock = m_db.lock();
-    auto st = m_db.prepare("SELECT tag, COUNT(*) FROM station_tags GROUP BY tag ORDER BY tag");
+    auto st = m_db.prepare("SELECT t.tag, COUNT(*) FROM station_tags t JOIN stations s ON s.stationuuid = t.stationuuid "
+                           "WHERE s.listed = 1 GROUP BY t.tag ORDER BY t.tag");
     std::vector<NamedCount> out;
     while (st.step())
         out.push_back(NamedCount{st.text(0), {}, st.integer(1)});
     return out;
 }
 
-std::vector<Station> CatalogueStore::query(const std::string &where, const std::vector<std::string> &args, int limit,
-                                           int offset)
+std::vector<Station> CatalogueStore::query(const std::string &join, const std::string &condition,
+                                           const std::vector<std::string> &args, int limit, int offset)
 {
     auto lock = m_db.lock();
     const int n = int(args.size());
-    auto st = m_db.prepare(std::string("SELECT ") + kColumns + " FROM stations s " + where + kOrder + " LIMIT ?"
+    const std::string where = " WHERE s.listed = 1" + (condition.empty() ? std::string() : " AND " + condition);
+    auto st = m_db.prepare(std::string("SELECT ") + kColumns + " FROM stations s " + join + where + kOrder + " LIMIT ?"
                            + std::to_string(n + 1) + " OFFSET ?" + std::to_string(n + 2));
     for (int i = 0; i < n; ++i)
         st.bind(i + 1, args[std::size_t(i)]);
@@ -193,26 +190,25 @@ std::vector<Station> CatalogueStore::query(const std::string &where, const std::
 
 std::vector<Station> CatalogueStore::topVoted(int count)
 {
-    return query({}, {}, count, 0);
+    return query({}, {}, {}, count, 0);
 }
 
 std::vector<Station> CatalogueStore::byCountry(const std::string &country, int limit, int offset)
 {
     const std::string key = lowerText(country);
     if (key.size() == 2)
-        return query("WHERE s.countrycode = upper(?1)", {key}, limit, offset);
-    return query("WHERE s.country_key = ?1", {key}, limit, offset);
+        return query({}, "s.countrycode = upper(?1)", {key}, limit, offset);
+    return query({}, "s.country_key = ?1", {key}, limit, offset);
 }
 
 std::vector<Station> CatalogueStore::byTag(const std::string &tag, int limit, int offset)
 {
-    return query("JOIN station_tags t ON t.stationuuid = s.stationuuid WHERE t.tag = ?1", {lowerText(tag)}, limit,
-                 offset);
+    return query("JOIN station_tags t ON t.stationuuid = s.stationuuid", "t.tag = ?1", {lowerText(tag)}, limit, offset);
 }
 
 std::vector<Station> CatalogueStore::byPlace(const PlaceFilter &place, int limit, int offset)
 {
-    std::string where = "WHERE s.countrycode = ?1";
+    std::string where = "s.countrycode = ?1";
     std::vector<std::string> args{place.countrycode};
     if (place.hasRegion) {
         args.push_back(place.region == "-" ? std::string() : place.region);
@@ -222,15 +218,15 @@ std::vector<Station> CatalogueStore::byPlace(const PlaceFilter &place, int limit
         args.push_back(place.city == "-" ? std::string() : lowerText(place.city));
         where += " AND s.city_key = ?" + std::to_string(args.size());
     }
-    return query(where, args, limit, offset);
+    return query({}, where, args, limit, offset);
 }
 
 std::vector<Station> CatalogueStore::search(const std::string &text, int limit, int offset)
 {
     const std::string needle = lowerText(text);
     if (needle.empty())
-        return query({}, {}, limit, offset);
-    return query("WHERE s.search_text LIKE ?1 ESCAPE '\\'", {likePattern(needle)}, limit, offset);
+        return query({}, {}, {}, limit, offset);
+    return query({}, "s.search_text LIKE ?1 ESCAPE '\\'", {likePattern(needle)}, limit, offset);
 }
 
 std::optional<std::vector<Station>> CatalogueStore::similar(const std::string &stationuuid, int limit, int offset)
@@ -242,10 +238,10 @@ std::optional<std::vector<Station>> CatalogueStore::similar(const std::string &s
     auto st = m_db.prepare(std::string("SELECT ") + kColumns
                            + ", COUNT(*) AS shared FROM station_tags t JOIN stations s ON s.stationuuid = t.stationuuid "
                              "WHERE t.tag IN (SELECT tag FROM station_tags WHERE stationuuid = ?1) "
-                             "AND s.stationuuid != ?1 GROUP BY s.stationuuid "
+                             "AND s.stationuuid != ?1 AND s.listed = 1 GROUP BY s.stationuuid "
                              "ORDER BY shared DESC, (s.countrycode = ?2) DESC, s.votes DESC, s.stationuuid "
                              "LIMIT ?3 OFFSET ?4");
-    st.bind(1, stationuuid).bind(2, origin->countrycode).bind(3, limit).bind(4, offset);
+    st.bind(1, origin->stationuuid).bind(2, origin->countrycode).bind(3, limit).bind(4, offset);
     std::vector<Station> out;
     while (st.step())
         out.push_back(readStation(st));
@@ -263,7 +259,7 @@ std::vector<Station> CatalogueStore::similarTo(const std::vector<std::string> &t
     auto st = m_db.prepare(std::string("SELECT ") + kColumns
                            + ", COUNT(*) AS shared FROM station_tags t JOIN stations s ON s.stationuuid = t.stationuuid "
                              "WHERE t.tag IN (SELECT value FROM json_each(?1)) "
-                             "AND s.stationuuid != ?5 GROUP BY s.stationuuid "
+                             "AND s.stationuuid != ?5 AND s.listed = 1 GROUP BY s.stationuuid "
                              "ORDER BY shared DESC, (s.countrycode = ?2) DESC, s.votes DESC, s.stationuuid "
                              "LIMIT ?3 OFFSET ?4");
     st.bind(1, QJsonDocument(wanted).toJson(QJsonDocument::Compact).toStdString()).bind(2, countrycode);
@@ -277,20 +273,32 @@ std::vector<Station> CatalogueStore::similarTo(const std::vector<std::string> &t
 std::optional<Station> CatalogueStore::station(const std::string &stationuuid)
 {
     auto lock = m_db.lock();
-    auto st = m_db.prepare(std::string("SELECT ") + kColumns + " FROM stations s WHERE s.stationuuid = ?1");
-    st.bind(1, stationuuid);
-    if (!st.step())
-        return std::nullopt;
-    return readStation(st);
+    // A merged station answers as its canonical; the chain is short and free of cycles, but a
+    // bound keeps a damaged database from looping.
+    std::string id = stationuuid;
+    for (int hop = 0; hop < 8; ++hop) {
+        auto st = m_db.prepare(std::string("SELECT ") + kColumns + ", s.merged_into FROM stations s WHERE s.stationuuid = ?1");
+        st.bind(1, id);
+        if (!st.step())
+            return std::nullopt;
+        const std::string next = st.text(18);
+        if (next.empty() || next == id)
+            return readStation(st);
+        id = next;
+    }
+    return std::nullopt;
 }
 
 std::optional<Station> CatalogueStore::registerClick(const std::string &stationuuid)
 {
+    const auto target = station(stationuuid);
+    if (!target)
+        return std::nullopt;
     {
         auto lock = m_db.lock();
-        m_db.prepare("UPDATE stations SET clickcount = clickcount + 1 WHERE stationuuid = ?1").bind(1, stationuuid).run();
+        m_db.prepare("UPDATE stations SET clickcount = clickcount + 1 WHERE stationuuid = ?1").bind(1, target->stationuuid).run();
     }
-    return station(stationuuid);
+    return station(target->stationuuid);
 }
 
 std::optional<Station> CatalogueStore::findByAddress(const std::string &url)
@@ -324,7 +332,7 @@ std::optional<PlaceNode> CatalogueStore::place(const std::string &countrycode, c
     node.countrycode = countrycode;
     if (!region) {
         auto total = m_db.prepare("SELECT COUNT(*), COALESCE((SELECT name FROM countries WHERE code = ?1), "
-                                  "MAX(country)) FROM stations WHERE countrycode = ?1");
+                                  "MAX(country)) FROM stations WHERE listed = 1 AND countrycode = ?1");
         total.bind(1, countrycode);
         total.step();
         node.stationcount = total.integer(0);
@@ -333,12 +341,12 @@ std::optional<PlaceNode> CatalogueStore::place(const std::string &countrycode, c
         node.name = total.text(1);
         auto children = m_db.prepare(
             "SELECT s.iso_3166_2, COALESCE(d.name, MAX(s.region)), COALESCE(d.type, ''), COUNT(*) FROM stations s "
-            "LEFT JOIN subdivisions d ON d.code = s.iso_3166_2 WHERE s.countrycode = ?1 AND s.iso_3166_2 != '' "
+            "LEFT JOIN subdivisions d ON d.code = s.iso_3166_2 WHERE s.listed = 1 AND s.countrycode = ?1 AND s.iso_3166_2 != '' "
             "GROUP BY s.iso_3166_2 ORDER BY 2");
         children.bind(1, countrycode);
         while (children.step())
             node.children.push_back(PlaceChild{children.text(0), {}, children.text(1), children.text(2), children.integer(3)});
-        auto other = m_db.prepare("SELECT COUNT(*) FROM stations WHERE countrycode = ?1 AND iso_3166_2 = ''");
+        auto other = m_db.prepare("SELECT COUNT(*) FROM stations WHERE listed = 1 AND countrycode = ?1 AND iso_3166_2 = ''");
         other.bind(1, countrycode);
         other.step();
         node.other = other.integer(0);
@@ -347,7 +355,7 @@ std::optional<PlaceNode> CatalogueStore::place(const std::string &countrycode, c
 
     const std::string code = *region == "-" ? std::string() : *region;
     auto total = m_db.prepare("SELECT COUNT(*), COALESCE((SELECT name FROM subdivisions WHERE code = ?2), MAX(region)) "
-                              "FROM stations WHERE countrycode = ?1 AND iso_3166_2 = ?2");
+                              "FROM stations WHERE listed = 1 AND countrycode = ?1 AND iso_3166_2 = ?2");
     total.bind(1, countrycode).bind(2, code);
     total.step();
     node.stationcount = total.integer(0);
@@ -355,12 +363,12 @@ std::optional<PlaceNode> CatalogueStore::place(const std::string &countrycode, c
         return std::nullopt;
     node.code = *region;
     node.name = code.empty() ? std::string("Other places") : total.text(1);
-    auto children = m_db.prepare("SELECT city_key, MIN(city), COUNT(*) FROM stations WHERE countrycode = ?1 "
+    auto children = m_db.prepare("SELECT city_key, MIN(city), COUNT(*) FROM stations WHERE listed = 1 AND countrycode = ?1 "
                                  "AND iso_3166_2 = ?2 AND city_key != '' GROUP BY city_key ORDER BY 2");
     children.bind(1, countrycode).bind(2, code);
     while (children.step())
         node.children.push_back(PlaceChild{{}, children.text(0), children.text(1), {}, children.integer(2)});
-    auto other = m_db.prepare("SELECT COUNT(*) FROM stations WHERE countrycode = ?1 AND iso_3166_2 = ?2 AND city_key = ''");
+    auto other = m_db.prepare("SELECT COUNT(*) FROM stations WHERE listed = 1 AND countrycode = ?1 AND iso_3166_2 = ?2 AND city_key = ''");
     other.bind(1, countrycode).bind(2, code);
     other.step();
     node.other = other.integer(0);

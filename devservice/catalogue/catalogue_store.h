@@ -35,7 +35,9 @@ public:
     // Stations sharing these tags (most shared first, then the country), without the given one.
     std::vector<Station> similarTo(const std::vector<std::string> &tags, const std::string &countrycode,
                                    const std::string &except, int limit, int offset);
+    // Listed or not; a merged station gives its canonical.
     std::optional<Station> station(const std::string &stationuuid);
+    Database &database() { return m_db; }
     std::optional<Station> registerClick(const std::string &stationuuid);
     // A station whose homepage or stream address is the given URL.
     std::optional<Station> findByAddress(const std::string &url);
@@ -45,7 +47,9 @@ public:
     std::optional<PlaceNode> place(const std::string &countrycode, const std::optional<std::string> &region);
 
 private:
-    std::vector<Station> query(const std::string &where, const std::vector<std::string> &args, int limit, int offset);
+    // Listed stations only: hidden and merged ones stay out of every list.
+    std::vector<Station> query(const std::string &join, const std::string &condition, const std::vector<std::string> &args,
+                               int limit, int offset);
 
     Database &m_db;
 };

@@ -27,6 +27,9 @@ struct Station
     std::string description;
     std::int64_t votes = 0;
     std::int64_t clickcount = 0;
+    // Where the row came from: "radio-browser" (upstream), "us-seed" (an added candidate) or
+    // "local" (a listener's station an administrator promoted). Not published.
+    std::string source = "radio-browser";
 };
 
 // The station as the catalogue endpoints publish it (with votes and clickcount besides).

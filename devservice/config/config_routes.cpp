@@ -1,5 +1,7 @@
 #include "config/config_routes.h"
 
+#include "config/client_config_store.h"
+
 #include "core/data_files.h"
 #include "http/api_error.h"
 #include "http/json_reply.h"
@@ -28,14 +30,21 @@ QByteArray readConfig(const QString &path)
 
 } // namespace
 
-void addConfigRoutes(Router &router, const QString &configPath)
+QJsonObject configFileDocument(const QString &configPath)
 {
-    router.add("GET", "/api/config", [configPath](const auto &, auto &res, const auto &) {
-        QJsonParseError error{};
-        const QJsonDocument doc = QJsonDocument::fromJson(readConfig(configPath), &error);
-        if (error.error != QJsonParseError::NoError || !doc.isObject())
-            throw ApiError(500, "configuration file is not a JSON object");
-        sendJson(res, 200, doc.object());
+    QJsonParseError error{};
+    const QJsonDocument doc = QJsonDocument::fromJson(readConfig(configPath), &error);
+    if (error.error != QJsonParseError::NoError || !doc.isObject())
+        throw ApiError(500, "configuration file is not a JSON object");
+    return doc.object();
+}
+
+void addConfigRoutes(Router &router, const QString &configPath, ClientConfigStore &saved)
+{
+    router.add("GET", "/api/config", [configPath, &saved](const auto &req, auto &res, const auto &) {
+        saved.noteClientVersion(req.get_header_value("X-App-Version"));
+        const auto document = saved.document();
+        sendJson(res, 200, document ? *document : configFileDocument(configPath));
         res.set_header("Cache-Control", "no-cache");
     });
 }
