@@ -55,8 +55,10 @@ AlarmsNotifier::AlarmsNotifier(Registry &registry)
     }
     load();
     m_scheduler->plan(state().alarms);
+    // Ids that came before the list (with the program's start) ring once construction is over.
     if (m_port)
-        m_port->setReceiver([this](int id) { ring(id); });
+        QMetaObject::invokeMethod(
+            this, [this]() { m_port->setReceiver([this](int id) { ring(id); }); }, Qt::QueuedConnection);
 }
 
 AlarmsNotifier::~AlarmsNotifier()

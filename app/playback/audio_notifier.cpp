@@ -66,6 +66,7 @@ void AudioNotifier::onDispose()
     m_playGeneration.bump();
     m_alarmRampTimer.cancel();
     m_alarmFallbackTimer.cancel();
+    m_alarmToneRetryTimer.cancel();
     cancelRecovery();
     m_recoveryResetTimer.cancel();
     m_live->shutdown();
@@ -843,6 +844,7 @@ void AudioNotifier::retireAlarm()
     m_toneActive = false;
     m_alarmRampTimer.cancel();
     m_alarmFallbackTimer.cancel();
+    m_alarmToneRetryTimer.cancel();
     m_engine->setVolume(state().volume);
 }
 
@@ -896,6 +898,11 @@ QCoro::Task<> AudioNotifier::playBackupTone()
             co_return;
         m_loading = false;
         qCWarning(lcPlayback).noquote() << "backup tone failed:" << errorText(std::current_exception());
+        // Silence is the one thing an alarm must not end in.
+        m_alarmToneRetryTimer = Timer::singleShot(m_scheduler, alarmToneRetry, this, [this]() {
+            if (m_alarmActive && m_toneActive)
+                playBackupTone();
+        });
     }
 }
 

@@ -37,6 +37,7 @@ public:
     // A ringing alarm whose station has not started by then plays the backup tone.
     static constexpr Duration alarmFallbackAfter = 8s;
     static constexpr Duration alarmRampStep = 500ms;
+    static constexpr Duration alarmToneRetry = 2s;
     // An alarm at a muted or whispering listener's volume would wake nobody.
     static constexpr double alarmVolumeFloor = 0.3;
 
@@ -178,6 +179,7 @@ private:
     double m_alarmLevel = 0.0;
     Timer m_alarmRampTimer;
     Timer m_alarmFallbackTimer;
+    Timer m_alarmToneRetryTimer;
 };
 
 extern const NotifierProvider<AudioNotifier> audioPlayerProvider;
