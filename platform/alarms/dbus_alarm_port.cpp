@@ -51,7 +51,7 @@ bool DbusAlarmPort::handOff(int id, QDBusConnection session)
     QDBusMessage call = QDBusMessage::createMethodCall(busName(), QString::fromLatin1(objectPath),
                                                        QString::fromLatin1(interfaceName), QStringLiteral("Fire"));
     call << id;
-    const QDBusMessage reply = session.call(call, QDBus::Block, 5000);
+    const QDBusMessage reply = session.call(call, QDBus::BlockWithGui, 5000);
     if (reply.type() == QDBusMessage::ErrorMessage) {
         qCWarning(lcPlatform) << "the running Wavelorn did not take the alarm:" << reply.errorMessage();
         return false;
