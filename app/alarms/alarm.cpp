@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QJsonArray>
+#include <QLocale>
 
 #include <algorithm>
 
@@ -126,6 +127,15 @@ QString dayName(int day)
     if (day < 1 || day > 7)
         return {};
     return QCoreApplication::translate("Alarms", names[day - 1]);
+}
+
+QString timeOfDayText(QTime time)
+{
+    QLocale locale = QLocale::system();
+    // No locale set at all (a bare session): the app's own, US English.
+    if (locale.language() == QLocale::C)
+        locale = QLocale(QLocale::English, QLocale::UnitedStates);
+    return locale.toString(time, QLocale::ShortFormat);
 }
 
 QString daysLabel(QList<int> days)

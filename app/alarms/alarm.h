@@ -56,6 +56,8 @@ public:
 // "Once", "Every day", "Weekdays", "Weekends", or the day names ("Mon, Sun").
 QString daysLabel(QList<int> days);
 QString dayName(int day);
+// A wall-clock time in the listener's format ("6:30 AM" where no locale is set).
+QString timeOfDayText(QTime time);
 // Sorted, without repeats or days outside 1..7.
 QList<int> normalisedDays(QList<int> days);
 

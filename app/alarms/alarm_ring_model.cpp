@@ -18,7 +18,7 @@ void AlarmRingModel::bind(Registry &registry)
 void AlarmRingModel::tick()
 {
     const QDateTime now = registry()->read(schedulerProvider)->clock().now().toLocalTime();
-    const QString text = QLocale().toString(now.time(), QLocale::ShortFormat);
+    const QString text = timeOfDayText(now.time());
     if (text == m_clockText)
         return;
     m_clockText = text;

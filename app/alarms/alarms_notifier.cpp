@@ -223,7 +223,7 @@ QCoro::Task<> AlarmsNotifier::ring(int scheduledId)
                                       .arg(found->station.name);
     m_registry.read(ringingAlarmProvider.notifier()).setState(*found);
     if (m_notifications) {
-        const QString time = QLocale().toString(QTime(found->hour, found->minute), QLocale::ShortFormat);
+        const QString time = timeOfDayText(QTime(found->hour, found->minute));
         m_notifications->show(tr("Alarm"), QStringLiteral("%1 \u00b7 %2").arg(time, found->station.name),
                               found->snoozeMinutes);
     }

@@ -10,7 +10,7 @@ namespace wavelorn {
 
 QString AlarmsScreenModel::timeText(int hour, int minute)
 {
-    return QLocale().toString(QTime(hour, minute), QLocale::ShortFormat);
+    return timeOfDayText(QTime(hour, minute));
 }
 
 AlarmsNotifier *AlarmsScreenModel::notifier() const

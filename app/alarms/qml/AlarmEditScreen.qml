@@ -12,6 +12,8 @@ Page {
 
     objectName: "alarmEditScreen"
     title: form.title
+    // Not the form's own width, which follows the page's.
+    contentWidth: 320
 
     AlarmEditModel {
         id: form

@@ -24,12 +24,14 @@ Dialog {
         Layout.preferredWidth: 72
         Layout.preferredHeight: 160
         visibleItemCount: 5
-        delegate: Label {
-            text: String(modelData).padStart(2, "0")
-            horizontalAlignment: Text.AlignHCenter
-            verticalAlignment: Text.AlignVCenter
-            font.pixelSize: 24
-            opacity: 1.0 - Math.abs(Tumbler.displacement) / 3
+        delegate: Component {
+            Label {
+                text: String(modelData).padStart(2, "0")
+                horizontalAlignment: Text.AlignHCenter
+                verticalAlignment: Text.AlignVCenter
+                font.pixelSize: 24
+                opacity: 1.0 - Math.abs(Tumbler.displacement) / 3
+            }
         }
     }
 
