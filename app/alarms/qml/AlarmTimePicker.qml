@@ -2,15 +2,16 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 
-// The time picker of the alarm editor: hours and minutes on two tumblers.
+// The time picker of the alarm editor: hours and minutes, by arrows, wheel, keys or typing.
 Dialog {
     id: root
     signal picked(int hour, int minute)
 
     function ask(hour, minute) {
-        hours.currentIndex = hour
-        minutes.currentIndex = minute
+        hours.value = hour
+        minutes.value = minute
         open()
+        hours.forceActiveFocus()
     }
 
     objectName: "alarmTimePicker"
@@ -18,28 +19,29 @@ Dialog {
     modal: true
     anchors.centerIn: parent
     standardButtons: Dialog.Ok | Dialog.Cancel
-    onAccepted: picked(hours.currentIndex, minutes.currentIndex)
+    // What is typed counts even before the field gave up the focus.
+    function typed(box) {
+        const n = parseInt(box.contentItem.text, 10)
+        return isNaN(n) ? box.value : Math.max(box.from, Math.min(box.to, n))
+    }
+    onAccepted: picked(typed(hours), typed(minutes))
 
-    component Digits: Tumbler {
-        Layout.preferredWidth: 72
-        Layout.preferredHeight: 160
-        visibleItemCount: 5
-        delegate: Component {
-            Label {
-                text: String(modelData).padStart(2, "0")
-                horizontalAlignment: Text.AlignHCenter
-                verticalAlignment: Text.AlignVCenter
-                font.pixelSize: 24
-                opacity: 1.0 - Math.abs(Tumbler.displacement) / 3
-            }
-        }
+    component Digits: SpinBox {
+        editable: true
+        wrap: true
+        font.pixelSize: 24
+        Layout.preferredWidth: 150
+        textFromValue: (value) => String(value).padStart(2, "0")
+        valueFromText: (text) => parseInt(text, 10)
+        validator: IntValidator { bottom: 0; top: 59 }
+        Keys.onReturnPressed: root.accept()
+        Keys.onEnterPressed: root.accept()
     }
 
     RowLayout {
-        anchors.centerIn: parent
         spacing: 8
-        Digits { id: hours; objectName: "pickerHours"; model: 24; Accessible.name: qsTr("Hour") }
+        Digits { id: hours; objectName: "pickerHours"; from: 0; to: 23; Accessible.name: qsTr("Hour") }
         Label { text: ":"; font.pixelSize: 24 }
-        Digits { id: minutes; objectName: "pickerMinutes"; model: 60; Accessible.name: qsTr("Minute") }
+        Digits { id: minutes; objectName: "pickerMinutes"; from: 0; to: 59; Accessible.name: qsTr("Minute") }
     }
 }

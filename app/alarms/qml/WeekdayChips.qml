@@ -17,7 +17,10 @@ Flow {
             checkable: true
             checked: root.selected.indexOf(index + 1) >= 0
             text: modelData
-            highlighted: checked
+            // Filled when chosen, outlined when not.
+            outlined: !checked
+            Accessible.checkable: true
+            Accessible.checked: checked
             onClicked: root.toggled(index + 1)
         }
     }
