@@ -2,6 +2,8 @@
 
 #include "alarms/alarms_notifier.h"
 #include "core/core_providers.h"
+#include "platform/platform_providers.h"
+#include "playback/audio_notifier.h"
 
 #include <QLocale>
 
@@ -10,9 +12,24 @@ namespace wavelorn {
 void AlarmRingModel::bind(Registry &registry)
 {
     m_subscriptions.push_back(registry.listen(ringingAlarmProvider, [this](const auto &, const auto &) { update(); }));
+    if (registry.read(platformProvider)->createAudioEngine)
+        m_subscriptions.push_back(registry.listen(audioPlayerProvider, [this](const auto &, const auto &) { updateTone(); }));
     m_clock = Timer::periodic(*registry.read(schedulerProvider), clockRefresh, this, [this]() { tick(); });
     update();
+    updateTone();
     tick();
+}
+
+void AlarmRingModel::updateTone()
+{
+    if (!registry()->read(platformProvider)->createAudioEngine)
+        return;
+    const bool tone = registry()->read(audioPlayerProvider.notifier())->backupTonePlaying();
+    const QString note = tone ? tr("The station can't be reached: the backup tone is playing.") : QString();
+    if (note == m_toneNote)
+        return;
+    m_toneNote = note;
+    Q_EMIT toneChanged();
 }
 
 void AlarmRingModel::tick()

@@ -17,6 +17,8 @@ class AlarmRingModel : public RegistryBound
     Q_PROPERTY(QString stationName READ stationName NOTIFY alarmChanged)
     Q_PROPERTY(QString stationFavicon READ stationFavicon NOTIFY alarmChanged)
     Q_PROPERTY(QString snoozeText READ snoozeText NOTIFY alarmChanged)
+    // Said while the backup tone plays in place of the station; empty otherwise.
+    Q_PROPERTY(QString toneNote READ toneNote NOTIFY toneChanged)
 public:
     static constexpr Duration clockRefresh = 20s;
 
@@ -26,6 +28,7 @@ public:
     QString stationName() const { return m_stationName; }
     QString stationFavicon() const { return m_favicon; }
     QString snoozeText() const { return m_snoozeText; }
+    QString toneNote() const { return m_toneNote; }
 
     Q_INVOKABLE void snooze();
     Q_INVOKABLE void dismiss();
@@ -33,6 +36,7 @@ public:
 Q_SIGNALS:
     void clockChanged();
     void alarmChanged();
+    void toneChanged();
 
 protected:
     void bind(Registry &registry) override;
@@ -40,11 +44,13 @@ protected:
 private:
     void tick();
     void update();
+    void updateTone();
 
     QString m_clockText;
     QString m_stationName;
     QString m_favicon;
     QString m_snoozeText;
+    QString m_toneNote;
     Timer m_clock;
     std::vector<Subscription> m_subscriptions;
 };

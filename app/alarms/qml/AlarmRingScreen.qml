@@ -23,7 +23,12 @@ Pane {
         AppIcon { Layout.alignment: Qt.AlignHCenter; name: "alarm"; size: 64 }
         Label {
             objectName: "ringClock"
-            Layout.alignment: Qt.AlignHCenter
+            // As wide as the column, never wider: a long time shrinks instead of pushing it.
+            Layout.fillWidth: true
+            Layout.preferredWidth: 0
+            horizontalAlignment: Text.AlignHCenter
+            fontSizeMode: Text.HorizontalFit
+            minimumPixelSize: 32
             text: ring.clockText
             font.pixelSize: 88
             font.weight: Font.Bold
@@ -39,6 +44,16 @@ Pane {
                 elide: Text.ElideRight
                 Layout.maximumWidth: 360
             }
+        }
+        Label {
+            objectName: "ringToneNote"
+            Layout.fillWidth: true
+            Layout.preferredWidth: 0
+            visible: text.length > 0
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.Wrap
+            text: ring.toneNote
+            opacity: 0.75
         }
         Button {
             objectName: "snoozeButton"
