@@ -37,7 +37,7 @@ QDateTime localInstant(QDate date, QTime time, const QTimeZone &zone)
     const int before = zone.offsetFromUtc(QDateTime(date.addDays(-1), QTime(12, 0), Qt::UTC));
     const int after = zone.offsetFromUtc(QDateTime(date.addDays(1), QTime(12, 0), Qt::UTC));
     std::optional<QDateTime> best;
-    for (const int offset : {before, after}) {
+    for (const int offset : { before, after }) {
         const QDateTime candidate = asUtc.addSecs(-offset);
         if (sameLocalTime(candidate, zone, date, time) && (!best || candidate < *best))
             best = candidate;
@@ -96,14 +96,10 @@ QJsonObject Alarm::toJson() const
     QJsonArray dayArray;
     for (const int d : normalisedDays(days))
         dayArray.append(d);
-    return QJsonObject{{QLatin1String("id"), id},
-                       {QLatin1String("hour"), hour},
-                       {QLatin1String("minute"), minute},
-                       {QLatin1String("days"), dayArray},
-                       {QLatin1String("station"), station.toJson()},
-                       {QLatin1String("enabled"), enabled},
-                       {QLatin1String("snoozeMinutes"), snoozeMinutes},
-                       {QLatin1String("rampSeconds"), rampSeconds}};
+    return QJsonObject { { QLatin1String("id"), id }, { QLatin1String("hour"), hour },
+        { QLatin1String("minute"), minute }, { QLatin1String("days"), dayArray },
+        { QLatin1String("station"), station.toJson() }, { QLatin1String("enabled"), enabled },
+        { QLatin1String("snoozeMinutes"), snoozeMinutes }, { QLatin1String("rampSeconds"), rampSeconds } };
 }
 
 Alarm Alarm::copyWith(bool enabledValue) const
@@ -120,10 +116,9 @@ QString Alarm::daysText() const
 
 QString dayName(int day)
 {
-    static const char *const names[] = {QT_TRANSLATE_NOOP("Alarms", "Mon"), QT_TRANSLATE_NOOP("Alarms", "Tue"),
-                                        QT_TRANSLATE_NOOP("Alarms", "Wed"), QT_TRANSLATE_NOOP("Alarms", "Thu"),
-                                        QT_TRANSLATE_NOOP("Alarms", "Fri"), QT_TRANSLATE_NOOP("Alarms", "Sat"),
-                                        QT_TRANSLATE_NOOP("Alarms", "Sun")};
+    static const char *const names[] = { QT_TRANSLATE_NOOP("Alarms", "Mon"), QT_TRANSLATE_NOOP("Alarms", "Tue"),
+        QT_TRANSLATE_NOOP("Alarms", "Wed"), QT_TRANSLATE_NOOP("Alarms", "Thu"), QT_TRANSLATE_NOOP("Alarms", "Fri"),
+        QT_TRANSLATE_NOOP("Alarms", "Sat"), QT_TRANSLATE_NOOP("Alarms", "Sun") };
     if (day < 1 || day > 7)
         return {};
     return QCoreApplication::translate("Alarms", names[day - 1]);
@@ -145,9 +140,9 @@ QString daysLabel(QList<int> days)
         return QCoreApplication::translate("Alarms", "Once");
     if (days.size() == 7)
         return QCoreApplication::translate("Alarms", "Every day");
-    if (days == QList<int>{1, 2, 3, 4, 5})
+    if (days == QList<int> { 1, 2, 3, 4, 5 })
         return QCoreApplication::translate("Alarms", "Weekdays");
-    if (days == QList<int>{6, 7})
+    if (days == QList<int> { 6, 7 })
         return QCoreApplication::translate("Alarms", "Weekends");
     QStringList names;
     for (const int d : days)

@@ -13,8 +13,7 @@ namespace wavelorn {
 
 // An alarm that wakes the listener with a station. Days are 1 = Monday ... 7 = Sunday; none
 // means it rings once.
-class Alarm
-{
+class Alarm {
     Q_GADGET
     Q_PROPERTY(int id MEMBER id CONSTANT)
     Q_PROPERTY(int hour MEMBER hour CONSTANT)
@@ -48,8 +47,8 @@ public:
     friend bool operator==(const Alarm &a, const Alarm &b)
     {
         return a.id == b.id && a.hour == b.hour && a.minute == b.minute && a.days == b.days
-               && a.station.identical(b.station) && a.enabled == b.enabled && a.snoozeMinutes == b.snoozeMinutes
-               && a.rampSeconds == b.rampSeconds;
+            && a.station.identical(b.station) && a.enabled == b.enabled && a.snoozeMinutes == b.snoozeMinutes
+            && a.rampSeconds == b.rampSeconds;
     }
 };
 
@@ -65,7 +64,8 @@ QList<int> normalisedDays(QList<int> days);
 // `zone` on one of its days (any day when it has none). A time that a clock change skips rings
 // when the clock has moved on (02:30 on a spring-forward night rings at 03:30); a time that
 // happens twice rings the first time.
-QDateTime nextOccurrence(const Alarm &alarm, const QDateTime &after, const QTimeZone &zone = QTimeZone::systemTimeZone());
+QDateTime nextOccurrence(
+    const Alarm &alarm, const QDateTime &after, const QTimeZone &zone = QTimeZone::systemTimeZone());
 
 } // namespace wavelorn
 

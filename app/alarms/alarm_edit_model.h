@@ -10,8 +10,7 @@ namespace wavelorn {
 
 // The alarm editor's state: time, days, station, snooze and ramp of a new or an existing
 // alarm, and the save that closes the screen only when the alarm was kept.
-class AlarmEditModel : public RegistryBound
-{
+class AlarmEditModel : public RegistryBound {
     Q_OBJECT
     QML_ELEMENT
     // The alarm to edit (set before the screen is complete); none makes a new one.
@@ -33,8 +32,8 @@ class AlarmEditModel : public RegistryBound
     Q_PROPERTY(bool busy READ busy NOTIFY changed)
     Q_PROPERTY(QString error READ error NOTIFY changed)
 public:
-    static constexpr int snoozeMinutesChoices[] = {5, 9, 10, 15};
-    static constexpr int rampSecondsChoices[] = {0, 30, 60, 120};
+    static constexpr int snoozeMinutesChoices[] = { 5, 9, 10, 15 };
+    static constexpr int rampSecondsChoices[] = { 0, 30, 60, 120 };
 
     using RegistryBound::RegistryBound;
 
@@ -75,7 +74,7 @@ Q_SIGNALS:
     void failed(const QString &message);
 
 protected:
-    void bind(Registry &) override {}
+    void bind(Registry &) override { }
 
 private:
     QCoro::Task<> runSave();

@@ -13,7 +13,8 @@ void AlarmRingModel::bind(Registry &registry)
 {
     m_subscriptions.push_back(registry.listen(ringingAlarmProvider, [this](const auto &, const auto &) { update(); }));
     if (registry.read(platformProvider)->createAudioEngine)
-        m_subscriptions.push_back(registry.listen(audioPlayerProvider, [this](const auto &, const auto &) { updateTone(); }));
+        m_subscriptions.push_back(
+            registry.listen(audioPlayerProvider, [this](const auto &, const auto &) { updateTone(); }));
     m_clock = Timer::periodic(*registry.read(schedulerProvider), clockRefresh, this, [this]() { tick(); });
     update();
     updateTone();

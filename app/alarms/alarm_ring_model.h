@@ -9,8 +9,7 @@
 namespace wavelorn {
 
 // The ring screen's ringing alarm, a clock that moves every 20 seconds, Snooze and Dismiss.
-class AlarmRingModel : public RegistryBound
-{
+class AlarmRingModel : public RegistryBound {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QString clockText READ clockText NOTIFY clockChanged)

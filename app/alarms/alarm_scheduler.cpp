@@ -7,8 +7,8 @@
 
 namespace wavelorn {
 
-AlarmScheduler::AlarmScheduler(Scheduler &scheduler, std::unique_ptr<AlarmTimers> timers, AlarmPort *port,
-                               QObject *parent)
+AlarmScheduler::AlarmScheduler(
+    Scheduler &scheduler, std::unique_ptr<AlarmTimers> timers, AlarmPort *port, QObject *parent)
     : QObject(parent), m_scheduler(scheduler), m_timers(std::move(timers))
 {
     if (!m_timers) {
@@ -72,7 +72,8 @@ QCoro::Task<> AlarmScheduler::runPlan(QList<Alarm> alarms)
         try {
             existing = co_await m_timers->scheduledIds();
         } catch (...) {
-            qCWarning(lcAlarms).noquote() << "the alarm timers could not be listed:" << errorText(std::current_exception());
+            qCWarning(lcAlarms).noquote()
+                << "the alarm timers could not be listed:" << errorText(std::current_exception());
         }
         if (!AliveFlag::alive(alive))
             co_return;
@@ -97,7 +98,8 @@ QCoro::Task<> AlarmScheduler::runPlan(QList<Alarm> alarms)
 QCoro::Task<> AlarmScheduler::scheduleSnooze(Alarm alarm)
 {
     const QDateTime at = m_scheduler.clock().now().addSecs(qint64(alarm.snoozeMinutes) * 60);
-    qCInfo(lcAlarms).noquote() << QStringLiteral("alarm %1 snoozed until %2").arg(alarm.id).arg(at.toString(Qt::ISODate));
+    qCInfo(lcAlarms).noquote()
+        << QStringLiteral("alarm %1 snoozed until %2").arg(alarm.id).arg(at.toString(Qt::ISODate));
     co_await setTimer(snoozeId(alarm.id), at);
 }
 
@@ -116,9 +118,8 @@ QCoro::Task<> AlarmScheduler::setTimer(int id, QDateTime at)
     try {
         co_await m_timers->schedule(id, at.toTimeZone(m_zone));
     } catch (...) {
-        qCWarning(lcAlarms).noquote() << QStringLiteral("alarm %1 could not be planned: %2")
-                                             .arg(id)
-                                             .arg(errorText(std::current_exception()));
+        qCWarning(lcAlarms).noquote()
+            << QStringLiteral("alarm %1 could not be planned: %2").arg(id).arg(errorText(std::current_exception()));
     }
 }
 

@@ -17,14 +17,13 @@ namespace wavelorn {
 // desktop's timers an alarm rings even when the app is closed; without them the app keeps the
 // times itself and rings while it runs, checking the wall clock now and then and after the
 // machine wakes (its timers do not count the time it slept).
-class AlarmScheduler : public QObject
-{
+class AlarmScheduler : public QObject {
     Q_OBJECT
 public:
     static constexpr Duration wallClockCheck = 30s;
 
-    AlarmScheduler(Scheduler &scheduler, std::unique_ptr<AlarmTimers> timers, AlarmPort *port,
-                   QObject *parent = nullptr);
+    AlarmScheduler(
+        Scheduler &scheduler, std::unique_ptr<AlarmTimers> timers, AlarmPort *port, QObject *parent = nullptr);
     ~AlarmScheduler() override;
 
     bool ringsWhenClosed() const { return m_timers != nullptr; }

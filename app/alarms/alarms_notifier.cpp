@@ -15,25 +15,25 @@
 
 namespace wavelorn {
 
-const StateProvider<std::optional<Alarm>> ringingAlarmProvider{QStringLiteral("ringingAlarm"),
-                                                               [](Ref &) { return std::optional<Alarm>(); }};
+const StateProvider<std::optional<Alarm>> ringingAlarmProvider { QStringLiteral("ringingAlarm"),
+    [](Ref &) { return std::optional<Alarm>(); } };
 
-const NotifierProvider<AlarmsNotifier> alarmsProvider{
-    QStringLiteral("alarms"), [](Ref &ref) { return std::make_unique<AlarmsNotifier>(ref.registry()); }};
+const NotifierProvider<AlarmsNotifier> alarmsProvider { QStringLiteral("alarms"),
+    [](Ref &ref) { return std::make_unique<AlarmsNotifier>(ref.registry()); } };
 
 namespace {
 
 QList<Alarm> byTimeOfDay(QList<Alarm> alarms)
 {
-    std::stable_sort(alarms.begin(), alarms.end(),
-                     [](const Alarm &a, const Alarm &b) { return a.minuteOfDay() < b.minuteOfDay(); });
+    std::stable_sort(
+        alarms.begin(), alarms.end(), [](const Alarm &a, const Alarm &b) { return a.minuteOfDay() < b.minuteOfDay(); });
     return alarms;
 }
 
 } // namespace
 
 AlarmsNotifier::AlarmsNotifier(Registry &registry)
-    : Notifier(AlarmsState{}), m_registry(registry), m_preferences(registry.read(preferencesProvider))
+    : Notifier(AlarmsState {}), m_registry(registry), m_preferences(registry.read(preferencesProvider))
 {
     const auto platform = registry.read(platformProvider);
     m_port = platform->alarmPort;
@@ -87,7 +87,7 @@ void AlarmsNotifier::load()
         int entries = 0;
         if (!doc.isArray()) {
             errors << (parseError.error != QJsonParseError::NoError ? parseError.errorString()
-                                                                     : QStringLiteral("not a list"));
+                                                                    : QStringLiteral("not a list"));
         } else {
             // One entry that does not decode must not cost the listener the others.
             for (const QJsonValue &entry : doc.array()) {
@@ -104,16 +104,16 @@ void AlarmsNotifier::load()
             }
         }
         if (!errors.isEmpty()) {
-            qCWarning(lcAlarms).noquote() << QStringLiteral(
-                                                 "alarms: failed to parse saved list, kept %1 of %2 alarms: %3; "
-                                                 "the saved text is kept under \"%4\"")
-                                                 .arg(alarms.size())
-                                                 .arg(entries)
-                                                 .arg(errors.join(QStringLiteral("; ")), backupKey);
+            qCWarning(lcAlarms).noquote()
+                << QStringLiteral("alarms: failed to parse saved list, kept %1 of %2 alarms: %3; "
+                                  "the saved text is kept under \"%4\"")
+                       .arg(alarms.size())
+                       .arg(entries)
+                       .arg(errors.join(QStringLiteral("; ")), backupKey);
             keepUnreadable(*text);
         }
     }
-    setState(AlarmsState{byTimeOfDay(alarms), true});
+    setState(AlarmsState { byTimeOfDay(alarms), true });
 }
 
 void AlarmsNotifier::keepUnreadable(const QString &text)
@@ -124,12 +124,13 @@ void AlarmsNotifier::keepUnreadable(const QString &text)
     if (kept == text)
         return;
     // An earlier unreadable text stays where it is.
-    const QString key = kept ? QStringLiteral("%1.%2").arg(backupKey).arg(QDateTime::currentMSecsSinceEpoch())
-                             : backupKey;
+    const QString key
+        = kept ? QStringLiteral("%1.%2").arg(backupKey).arg(QDateTime::currentMSecsSinceEpoch()) : backupKey;
     try {
         m_preferences->store(key, text);
     } catch (...) {
-        qCWarning(lcAlarms).noquote() << "the unreadable alarms could not be kept:" << errorText(std::current_exception());
+        qCWarning(lcAlarms).noquote() << "the unreadable alarms could not be kept:"
+                                      << errorText(std::current_exception());
     }
 }
 
@@ -224,8 +225,8 @@ QCoro::Task<> AlarmsNotifier::ring(int scheduledId)
     m_registry.read(ringingAlarmProvider.notifier()).setState(*found);
     if (m_notifications) {
         const QString time = timeOfDayText(QTime(found->hour, found->minute));
-        m_notifications->show(tr("Alarm"), QStringLiteral("%1 \u00b7 %2").arg(time, found->station.name),
-                              found->snoozeMinutes);
+        m_notifications->show(
+            tr("Alarm"), QStringLiteral("%1 \u00b7 %2").arg(time, found->station.name), found->snoozeMinutes);
     }
     if (m_audio)
         m_audio->playAlarm(found->station, found->rampSeconds);
@@ -234,8 +235,8 @@ QCoro::Task<> AlarmsNotifier::ring(int scheduledId)
         try {
             co_await save(found->copyWith(false));
         } catch (...) {
-            qCWarning(lcAlarms).noquote() << "the rung alarm could not be switched off:"
-                                          << errorText(std::current_exception());
+            qCWarning(lcAlarms).noquote()
+                << "the rung alarm could not be switched off:" << errorText(std::current_exception());
         }
     } else if (!isSnooze) {
         co_await m_scheduler->plan(state().alarms);

@@ -13,8 +13,7 @@ namespace wavelorn {
 
 class AudioNotifier;
 
-struct AlarmsState
-{
+struct AlarmsState {
     QList<Alarm> alarms; // by time of day
     bool loaded = false;
     friend bool operator==(const AlarmsState &, const AlarmsState &) = default;
@@ -23,8 +22,7 @@ struct AlarmsState
 // The listener's alarms, kept in the preferences; rings them when their time comes (through
 // the scheduler or the alarm port), and ends the ringing on snooze, on dismiss, or when the
 // listener stops the radio.
-class AlarmsNotifier : public Notifier<AlarmsState>
-{
+class AlarmsNotifier : public Notifier<AlarmsState> {
     Q_OBJECT
 public:
     static inline const QString listKey = QStringLiteral("alarms.v1");

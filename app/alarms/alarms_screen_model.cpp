@@ -29,11 +29,10 @@ void AlarmsScreenModel::update()
     AlarmsNotifier *alarms = notifier();
     QVariantList rows;
     for (const Alarm &a : alarms->state().alarms) {
-        rows.append(QVariantMap{{QStringLiteral("id"), a.id},
-                                {QStringLiteral("time"), timeText(a.hour, a.minute)},
-                                {QStringLiteral("subtitle"), QStringLiteral("%1 \u00b7 %2").arg(daysLabel(a.days), a.station.name)},
-                                {QStringLiteral("enabled"), a.enabled},
-                                {QStringLiteral("alarm"), QVariant::fromValue(a)}});
+        rows.append(
+            QVariantMap { { QStringLiteral("id"), a.id }, { QStringLiteral("time"), timeText(a.hour, a.minute) },
+                { QStringLiteral("subtitle"), QStringLiteral("%1 \u00b7 %2").arg(daysLabel(a.days), a.station.name) },
+                { QStringLiteral("enabled"), a.enabled }, { QStringLiteral("alarm"), QVariant::fromValue(a) } });
     }
     m_rows = rows;
     m_loaded = alarms->state().loaded;

@@ -10,8 +10,7 @@ namespace wavelorn {
 class AlarmsNotifier;
 
 // The alarm list's rows and its switches.
-class AlarmsScreenModel : public RegistryBound
-{
+class AlarmsScreenModel : public RegistryBound {
     Q_OBJECT
     QML_ELEMENT
     // Each: {id, time, subtitle, enabled, alarm}

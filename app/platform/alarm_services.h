@@ -11,8 +11,7 @@ namespace wavelorn {
 
 // Timers the desktop keeps while the app is closed; each one starts the app with the alarm's
 // id when it is due (or hands the id to the running app).
-class AlarmTimers
-{
+class AlarmTimers {
 public:
     virtual ~AlarmTimers() = default;
     // Plans the timer with this id for a local wall-clock time, replacing any it had.
@@ -25,8 +24,7 @@ public:
 // Where the outside reaches the running app's alarms: ids of alarms that fired (from the
 // desktop's timers or a second start of the program), and the machine waking from sleep.
 // Ids that arrive before anyone listens wait for the receiver.
-class AlarmPort : public QObject
-{
+class AlarmPort : public QObject {
     Q_OBJECT
 public:
     using QObject::QObject;
@@ -57,8 +55,7 @@ private:
 };
 
 // The desktop notification of a ringing alarm, with Snooze and Dismiss.
-class AlarmNotifications : public QObject
-{
+class AlarmNotifications : public QObject {
     Q_OBJECT
 public:
     using QObject::QObject;

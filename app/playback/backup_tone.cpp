@@ -42,7 +42,7 @@ QByteArray backupToneWav()
         const bool on = (t < 0.2) || (t >= 0.3 && t < 0.5);
         // Short fades at each edge keep the beeps from clicking.
         const double local = t < 0.2 ? t : t - 0.3;
-        const double edge = std::min({1.0, local / 0.01, (0.2 - local) / 0.01});
+        const double edge = std::min({ 1.0, local / 0.01, (0.2 - local) / 0.01 });
         const double value = on ? 0.6 * std::max(0.0, edge) * std::sin(2 * M_PI * 880.0 * t) : 0.0;
         appendLe16(samples, quint16(qint16(std::lround(value * 32767))));
     }

@@ -13,13 +13,14 @@ QString DbusAlarmPort::busName()
     return QString::fromLatin1(appId);
 }
 
-DbusAlarmPort::DbusAlarmPort(QDBusConnection session) : m_session(std::move(session)) {}
+DbusAlarmPort::DbusAlarmPort(QDBusConnection session) : m_session(std::move(session)) { }
 
 std::shared_ptr<DbusAlarmPort> DbusAlarmPort::create(QDBusConnection session, QDBusConnection system)
 {
     std::shared_ptr<DbusAlarmPort> port(new DbusAlarmPort(session));
     if (session.isConnected()) {
-        if (!session.registerObject(QString::fromLatin1(objectPath), port.get(), QDBusConnection::ExportScriptableSlots))
+        if (!session.registerObject(
+                QString::fromLatin1(objectPath), port.get(), QDBusConnection::ExportScriptableSlots))
             qCWarning(lcPlatform) << "could not publish the alarm port";
         else if (!session.registerService(busName()))
             qCWarning(lcPlatform) << "another Wavelorn owns the alarm port:" << session.lastError().message();
@@ -29,8 +30,8 @@ std::shared_ptr<DbusAlarmPort> DbusAlarmPort::create(QDBusConnection session, QD
     // Timers of the app's own do not count the time the machine slept.
     if (system.isConnected()
         && !system.connect(QStringLiteral("org.freedesktop.login1"), QStringLiteral("/org/freedesktop/login1"),
-                           QStringLiteral("org.freedesktop.login1.Manager"), QStringLiteral("PrepareForSleep"),
-                           port.get(), SLOT(onPrepareForSleep(bool))))
+            QStringLiteral("org.freedesktop.login1.Manager"), QStringLiteral("PrepareForSleep"), port.get(),
+            SLOT(onPrepareForSleep(bool))))
         qCDebug(lcPlatform) << "no word from logind about sleep: the alarms' periodic check covers it";
     return port;
 }
@@ -45,11 +46,10 @@ DbusAlarmPort::~DbusAlarmPort()
 
 bool DbusAlarmPort::handOff(int id, QDBusConnection session)
 {
-    if (!session.isConnected() || !session.interface()
-        || !session.interface()->isServiceRegistered(busName()).value())
+    if (!session.isConnected() || !session.interface() || !session.interface()->isServiceRegistered(busName()).value())
         return false;
-    QDBusMessage call = QDBusMessage::createMethodCall(busName(), QString::fromLatin1(objectPath),
-                                                       QString::fromLatin1(interfaceName), QStringLiteral("Fire"));
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        busName(), QString::fromLatin1(objectPath), QString::fromLatin1(interfaceName), QStringLiteral("Fire"));
     call << id;
     const QDBusMessage reply = session.call(call, QDBus::BlockWithGui, 5000);
     if (reply.type() == QDBusMessage::ErrorMessage) {

@@ -11,8 +11,7 @@ namespace wavelorn {
 // The running app's end of fired alarms on the session bus ("app.wavelorn.Wavelorn", object
 // /app/wavelorn/Wavelorn/Alarms, method Fire(id)), and the machine waking from sleep as logind
 // announces it on the system bus.
-class DbusAlarmPort final : public AlarmPort
-{
+class DbusAlarmPort final : public AlarmPort {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "app.wavelorn.Wavelorn.Alarms")
 public:
@@ -21,8 +20,8 @@ public:
     static QString busName();
 
     // Owns the name on the session bus when it can; works in-process either way.
-    static std::shared_ptr<DbusAlarmPort> create(QDBusConnection session = QDBusConnection::sessionBus(),
-                                                 QDBusConnection system = QDBusConnection::systemBus());
+    static std::shared_ptr<DbusAlarmPort> create(
+        QDBusConnection session = QDBusConnection::sessionBus(), QDBusConnection system = QDBusConnection::systemBus());
     ~DbusAlarmPort() override;
 
     // --alarm-fired: hands the id to a running app; false when none answers.

@@ -21,22 +21,21 @@ DesktopAlarmNotifications::DesktopAlarmNotifications(QDBusConnection bus) : m_bu
 {
     const QString iface = QString::fromLatin1(service);
     m_bus.connect(QString::fromLatin1(service), QString::fromLatin1(path), iface, QStringLiteral("ActionInvoked"), this,
-                  SLOT(onActionInvoked(uint, QString)));
-    m_bus.connect(QString::fromLatin1(service), QString::fromLatin1(path), iface,
-                  QStringLiteral("NotificationClosed"), this, SLOT(onClosed(uint, uint)));
+        SLOT(onActionInvoked(uint, QString)));
+    m_bus.connect(QString::fromLatin1(service), QString::fromLatin1(path), iface, QStringLiteral("NotificationClosed"),
+        this, SLOT(onClosed(uint, uint)));
 }
 
 void DesktopAlarmNotifications::show(const QString &title, const QString &body, int snoozeMinutes)
 {
     const quint64 generation = ++m_generation;
     QDBusMessage call = QDBusMessage::createMethodCall(QString::fromLatin1(service), QString::fromLatin1(path),
-                                                       QString::fromLatin1(service), QStringLiteral("Notify"));
-    const QStringList actions{QStringLiteral("snooze"), tr("Snooze %1 min").arg(snoozeMinutes),
-                              QStringLiteral("dismiss"), tr("Dismiss")};
-    const QVariantMap hints{{QStringLiteral("urgency"), QVariant::fromValue(uchar(2))},
-                            {QStringLiteral("category"), QStringLiteral("alarm")},
-                            {QStringLiteral("resident"), true},
-                            {QStringLiteral("desktop-entry"), QString::fromLatin1(appId)}};
+        QString::fromLatin1(service), QStringLiteral("Notify"));
+    const QStringList actions { QStringLiteral("snooze"), tr("Snooze %1 min").arg(snoozeMinutes),
+        QStringLiteral("dismiss"), tr("Dismiss") };
+    const QVariantMap hints { { QStringLiteral("urgency"), QVariant::fromValue(uchar(2)) },
+        { QStringLiteral("category"), QStringLiteral("alarm") }, { QStringLiteral("resident"), true },
+        { QStringLiteral("desktop-entry"), QString::fromLatin1(appId) } };
     call << QStringLiteral("Wavelorn") << m_id << QString::fromLatin1(appId) << title << body << actions << hints
          << int(0);
     auto *watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call), this);
@@ -59,7 +58,7 @@ void DesktopAlarmNotifications::cancel()
     if (!m_id)
         return;
     QDBusMessage call = QDBusMessage::createMethodCall(QString::fromLatin1(service), QString::fromLatin1(path),
-                                                       QString::fromLatin1(service), QStringLiteral("CloseNotification"));
+        QString::fromLatin1(service), QStringLiteral("CloseNotification"));
     call << std::exchange(m_id, 0u);
     m_bus.asyncCall(call);
 }

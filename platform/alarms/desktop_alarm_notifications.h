@@ -10,8 +10,7 @@ namespace wavelorn {
 
 // The ringing alarm's notification through org.freedesktop.Notifications, with Snooze and
 // Dismiss as its actions.
-class DesktopAlarmNotifications final : public AlarmNotifications
-{
+class DesktopAlarmNotifications final : public AlarmNotifications {
     Q_OBJECT
 public:
     static constexpr const char *service = "org.freedesktop.Notifications";

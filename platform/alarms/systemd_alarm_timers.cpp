@@ -19,7 +19,7 @@ constexpr int existsRetries = 5;
 
 systemd::Property property(const QString &name, const QVariant &value)
 {
-    return {name, QDBusVariant(value)};
+    return { name, QDBusVariant(value) };
 }
 
 } // namespace
@@ -61,8 +61,8 @@ QString SystemdAlarmTimers::calendarSpec(const QDateTime &local)
 QStringList SystemdAlarmTimers::sessionEnvironment()
 {
     QStringList environment;
-    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "XAUTHORITY", "XDG_RUNTIME_DIR", "DBUS_SESSION_BUS_ADDRESS",
-                             "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "PULSE_SERVER"}) {
+    for (const char *name : { "DISPLAY", "WAYLAND_DISPLAY", "XAUTHORITY", "XDG_RUNTIME_DIR", "DBUS_SESSION_BUS_ADDRESS",
+             "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "PULSE_SERVER" }) {
         const QByteArray value = qgetenv(name);
         if (!value.isEmpty())
             environment << QStringLiteral("%1=%2").arg(QString::fromLatin1(name), QString::fromLocal8Bit(value));
@@ -73,8 +73,7 @@ QStringList SystemdAlarmTimers::sessionEnvironment()
 QCoro::Task<QDBusMessage> SystemdAlarmTimers::call(QString method, QVariantList arguments)
 {
     QDBusMessage message = QDBusMessage::createMethodCall(QString::fromLatin1(systemd::service),
-                                                          QString::fromLatin1(systemd::path),
-                                                          QString::fromLatin1(systemd::manager), method);
+        QString::fromLatin1(systemd::path), QString::fromLatin1(systemd::manager), method);
     message.setArguments(arguments);
     QDBusPendingCall pending = m_bus.asyncCall(message, 10000);
     co_await pending;
@@ -84,14 +83,14 @@ QCoro::Task<QDBusMessage> SystemdAlarmTimers::call(QString method, QVariantList 
 QVariantList SystemdAlarmTimers::transientTimerArguments(int id, const QDateTime &at) const
 {
     QList<systemd::ExecCommand> exec;
-    exec.append({m_program, QStringList{m_program, QStringLiteral("--alarm-fired"), QString::number(id)}, false});
+    exec.append({ m_program, QStringList { m_program, QStringLiteral("--alarm-fired"), QString::number(id) }, false });
     systemd::Properties serviceProperties;
     serviceProperties << property(QStringLiteral("Description"), QStringLiteral("Wavelorn alarm %1").arg(id))
                       << property(QStringLiteral("ExecStart"), QVariant::fromValue(exec))
                       << property(QStringLiteral("Environment"), sessionEnvironment())
                       << property(QStringLiteral("CollectMode"), QStringLiteral("inactive-or-failed"));
     QList<systemd::CalendarTimer> calendar;
-    calendar.append({QStringLiteral("OnCalendar"), calendarSpec(at)});
+    calendar.append({ QStringLiteral("OnCalendar"), calendarSpec(at) });
     systemd::Properties timerProperties;
     timerProperties << property(QStringLiteral("Description"), QStringLiteral("Wavelorn alarm %1").arg(id))
                     << property(QStringLiteral("TimersCalendar"), QVariant::fromValue(calendar))
@@ -99,9 +98,9 @@ QVariantList SystemdAlarmTimers::transientTimerArguments(int id, const QDateTime
                     << property(QStringLiteral("RemainAfterElapse"), false)
                     << property(QStringLiteral("AccuracyUSec"), QVariant::fromValue(quint64(1000000)));
     QList<systemd::AuxUnit> aux;
-    aux.append({serviceName(id), serviceProperties});
-    return QVariantList{timerName(id), QStringLiteral("replace"), QVariant::fromValue(timerProperties),
-                        QVariant::fromValue(aux)};
+    aux.append({ serviceName(id), serviceProperties });
+    return QVariantList { timerName(id), QStringLiteral("replace"), QVariant::fromValue(timerProperties),
+        QVariant::fromValue(aux) };
 }
 
 QCoro::Task<> SystemdAlarmTimers::schedule(int id, QDateTime at)

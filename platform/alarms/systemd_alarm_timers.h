@@ -11,12 +11,10 @@ namespace wavelorn {
 
 // Alarm timers as transient systemd user timers ("wavelorn-alarm-<id>.timer", local-time
 // calendar, persistent) whose service runs this program with --alarm-fired <id>.
-class SystemdAlarmTimers final : public AlarmTimers
-{
+class SystemdAlarmTimers final : public AlarmTimers {
 public:
     // Null when the bus has no systemd user manager.
-    static std::unique_ptr<AlarmTimers> create(QDBusConnection bus, Scheduler &scheduler,
-                                               QString program = {});
+    static std::unique_ptr<AlarmTimers> create(QDBusConnection bus, Scheduler &scheduler, QString program = {});
     SystemdAlarmTimers(QDBusConnection bus, Scheduler &scheduler, QString program);
 
     QCoro::Task<> schedule(int id, QDateTime at) override;

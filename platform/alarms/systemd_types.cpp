@@ -89,8 +89,8 @@ const QDBusArgument &operator>>(const QDBusArgument &a, ExecCommand &c)
 QDBusArgument &operator<<(QDBusArgument &a, const UnitInfo &u)
 {
     a.beginStructure();
-    a << u.name << u.description << u.loadState << u.activeState << u.subState << u.following << u.unitPath
-      << u.jobId << u.jobType << u.jobPath;
+    a << u.name << u.description << u.loadState << u.activeState << u.subState << u.following << u.unitPath << u.jobId
+      << u.jobType << u.jobPath;
     a.endStructure();
     return a;
 }
@@ -98,8 +98,8 @@ QDBusArgument &operator<<(QDBusArgument &a, const UnitInfo &u)
 const QDBusArgument &operator>>(const QDBusArgument &a, UnitInfo &u)
 {
     a.beginStructure();
-    a >> u.name >> u.description >> u.loadState >> u.activeState >> u.subState >> u.following >> u.unitPath
-        >> u.jobId >> u.jobType >> u.jobPath;
+    a >> u.name >> u.description >> u.loadState >> u.activeState >> u.subState >> u.following >> u.unitPath >> u.jobId
+        >> u.jobType >> u.jobPath;
     a.endStructure();
     return a;
 }

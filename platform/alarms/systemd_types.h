@@ -15,38 +15,33 @@ inline constexpr const char *path = "/org/freedesktop/systemd1";
 inline constexpr const char *manager = "org.freedesktop.systemd1.Manager";
 
 // (sv)
-struct Property
-{
+struct Property {
     QString name;
     QDBusVariant value;
 };
 using Properties = QList<Property>;
 
 // (sa(sv)): a unit started along with the main one.
-struct AuxUnit
-{
+struct AuxUnit {
     QString name;
     Properties properties;
 };
 
 // (ss): TimersCalendar entries, as ("OnCalendar", "2027-01-04 06:30:00").
-struct CalendarTimer
-{
+struct CalendarTimer {
     QString base;
     QString spec;
 };
 
 // (sasb): ExecStart entries.
-struct ExecCommand
-{
+struct ExecCommand {
     QString path;
     QStringList argv;
     bool ignoreFailure = false;
 };
 
 // (ssssssouso): one row of ListUnitsByPatterns.
-struct UnitInfo
-{
+struct UnitInfo {
     QString name;
     QString description;
     QString loadState;

@@ -39,8 +39,7 @@ inline Alarm makeAlarm(int id, int hour, int minute, QList<int> days = {}, int s
     return a;
 }
 
-struct AlarmsFixture
-{
+struct AlarmsFixture {
     QTemporaryDir dir;
     ScriptedHttpPeer service;
     std::shared_ptr<VirtualScheduler> scheduler = std::make_shared<VirtualScheduler>();
@@ -69,9 +68,9 @@ struct AlarmsFixture
             engine = created.get();
             return created;
         };
-        registry = std::make_unique<Registry>(std::vector<Override>{
-            platformProvider.overrideWithValue(platform), schedulerProvider.overrideWithValue(scheduler),
-            serviceBaseUrlProvider.overrideWithValue(service.baseUrl())});
+        registry = std::make_unique<Registry>(std::vector<Override> { platformProvider.overrideWithValue(platform),
+            schedulerProvider.overrideWithValue(scheduler),
+            serviceBaseUrlProvider.overrideWithValue(service.baseUrl()) });
     }
     ~AlarmsFixture()
     {

@@ -39,8 +39,7 @@ QVariant propertyValue(const QList<systemd::Property> &properties, const QString
 } // namespace
 
 // systemd's manager as far as transient timers go: it keeps the units it was given.
-class FakeSystemd : public QObject, protected QDBusContext
-{
+class FakeSystemd : public QObject, protected QDBusContext {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.freedesktop.systemd1.Manager")
 public:
@@ -50,8 +49,7 @@ public:
 
 public Q_SLOTS:
     QDBusObjectPath StartTransientUnit(const QString &name, const QString &mode,
-                                       const QList<wavelorn::systemd::Property> &properties,
-                                       const QList<wavelorn::systemd::AuxUnit> &aux)
+        const QList<wavelorn::systemd::Property> &properties, const QList<wavelorn::systemd::AuxUnit> &aux)
     {
         calls << QStringLiteral("start %1 %2").arg(name, mode);
         if (timers.contains(name)) {
@@ -91,8 +89,7 @@ public Q_SLOTS:
 };
 
 // A notification server that hands out ids and lets the test press the actions.
-class FakeNotifications : public QObject
-{
+class FakeNotifications : public QObject {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Notifications")
 public:
@@ -104,7 +101,7 @@ public:
 
 public Q_SLOTS:
     uint Notify(const QString &, uint, const QString &, const QString &s, const QString &b, const QStringList &a,
-                const QVariantMap &, int)
+        const QVariantMap &, int)
     {
         summary = s;
         body = b;
@@ -114,8 +111,7 @@ public Q_SLOTS:
     void CloseNotification(uint id) { closed << id; }
 };
 
-class TestAlarmDesktop : public QObject
-{
+class TestAlarmDesktop : public QObject {
     Q_OBJECT
 
     QDBusConnection peer(const QString &name)
@@ -141,16 +137,17 @@ private Q_SLOTS:
     {
         FakeSystemd fake;
         QDBusConnection bus = peer(QStringLiteral("fake-systemd"));
-        QVERIFY(bus.registerObject(QStringLiteral("/org/freedesktop/systemd1"), &fake, QDBusConnection::ExportAllSlots));
+        QVERIFY(
+            bus.registerObject(QStringLiteral("/org/freedesktop/systemd1"), &fake, QDBusConnection::ExportAllSlots));
         QVERIFY(bus.registerService(QStringLiteral("org.freedesktop.systemd1")));
         // Left from before: a timer of an alarm that is gone, one of an alarm now off, and a
         // snooze of an alarm that is still there.
-        for (const int id : {4000, 5002, 5001})
+        for (const int id : { 4000, 5002, 5001 })
             fake.timers.insert(unitOfTimer(id), {});
 
         VirtualScheduler scheduler; // 2027-01-01, a Friday, 01:00 in Berlin
-        std::unique_ptr<AlarmTimers> timers =
-            SystemdAlarmTimers::create(QDBusConnection::sessionBus(), scheduler, QStringLiteral("/usr/bin/wavelorn"));
+        std::unique_ptr<AlarmTimers> timers
+            = SystemdAlarmTimers::create(QDBusConnection::sessionBus(), scheduler, QStringLiteral("/usr/bin/wavelorn"));
         QVERIFY(timers);
         AlarmScheduler planner(scheduler, std::move(timers), nullptr);
         QVERIFY(planner.ringsWhenClosed());
@@ -159,13 +156,13 @@ private Q_SLOTS:
         weekdays.id = 5000;
         weekdays.hour = 7;
         weekdays.minute = 30;
-        weekdays.days = {1, 2, 3, 4, 5};
+        weekdays.days = { 1, 2, 3, 4, 5 };
         Alarm off = weekdays;
         off.id = 5002;
         off.enabled = false;
-        await(planner.plan({weekdays, off}));
+        await(planner.plan({ weekdays, off }));
 
-        QCOMPARE(QStringList(fake.timers.keys()), (QStringList{unitOfTimer(5000), unitOfTimer(5001)}));
+        QCOMPARE(QStringList(fake.timers.keys()), (QStringList { unitOfTimer(5000), unitOfTimer(5001) }));
         QVERIFY(fake.calls.contains(QStringLiteral("stop %1 replace").arg(unitOfTimer(4000))));
         QVERIFY(fake.calls.contains(QStringLiteral("stop %1 replace").arg(unitOfTimer(5002))));
         const auto &timer = fake.timers.value(unitOfTimer(5000));
@@ -182,18 +179,19 @@ private Q_SLOTS:
         QList<systemd::ExecCommand> exec;
         propertyValue(service, QStringLiteral("ExecStart")).value<QDBusArgument>() >> exec;
         QCOMPARE(exec.size(), 1);
-        QCOMPARE(exec.constFirst().argv, (QStringList{QStringLiteral("/usr/bin/wavelorn"), QStringLiteral("--alarm-fired"),
-                                                      QStringLiteral("5000")}));
+        QCOMPARE(exec.constFirst().argv,
+            (QStringList {
+                QStringLiteral("/usr/bin/wavelorn"), QStringLiteral("--alarm-fired"), QStringLiteral("5000") }));
 
         // A new time replaces the timer; a switched-off alarm loses it and its snooze.
         weekdays.hour = 8;
-        await(planner.plan({weekdays}));
-        QCOMPARE(QStringList(fake.timers.keys()), (QStringList{unitOfTimer(5000), unitOfTimer(5001)}));
+        await(planner.plan({ weekdays }));
+        QCOMPARE(QStringList(fake.timers.keys()), (QStringList { unitOfTimer(5000), unitOfTimer(5001) }));
         propertyValue(fake.timers.value(unitOfTimer(5000)), QStringLiteral("TimersCalendar")).value<QDBusArgument>()
             >> calendar;
         QCOMPARE(calendar.constFirst().spec, QStringLiteral("2027-01-01 08:30:00"));
         await(planner.cancelSnooze(5000));
-        await(planner.plan({weekdays.copyWith(false)}));
+        await(planner.plan({ weekdays.copyWith(false) }));
         QVERIFY(fake.timers.isEmpty());
 
         // A snooze is a one-off timer under the odd id, its minutes from now.
@@ -212,7 +210,7 @@ private Q_SLOTS:
         QList<int> received;
         port->setReceiver([&](int id) { received << id; });
         QVERIFY(DbusAlarmPort::handOff(5001));
-        QCOMPARE(received, QList<int>{5001});
+        QCOMPARE(received, QList<int> { 5001 });
         port.reset();
         QVERIFY(!DbusAlarmPort::handOff(5000));
     }
@@ -221,8 +219,8 @@ private Q_SLOTS:
     {
         FakeNotifications fake;
         QDBusConnection bus = peer(QStringLiteral("fake-notifications"));
-        QVERIFY(bus.registerObject(QStringLiteral("/org/freedesktop/Notifications"), &fake,
-                                   QDBusConnection::ExportAllSlots));
+        QVERIFY(bus.registerObject(
+            QStringLiteral("/org/freedesktop/Notifications"), &fake, QDBusConnection::ExportAllSlots));
         QVERIFY(bus.registerService(QStringLiteral("org.freedesktop.Notifications")));
 
         auto notifications = DesktopAlarmNotifications::create();
@@ -230,14 +228,14 @@ private Q_SLOTS:
         QSignalSpy snoozed(notifications.get(), &AlarmNotifications::snoozeRequested);
         QSignalSpy dismissed(notifications.get(), &AlarmNotifications::dismissRequested);
         notifications->show(QStringLiteral("Alarm"), QStringLiteral("7:30 AM \u00b7 Wake FM"), 15);
-        QTRY_COMPARE(fake.actions, (QStringList{QStringLiteral("snooze"), QStringLiteral("Snooze 15 min"),
-                                                QStringLiteral("dismiss"), QStringLiteral("Dismiss")}));
+        QTRY_COMPARE(fake.actions,
+            (QStringList { QStringLiteral("snooze"), QStringLiteral("Snooze 15 min"), QStringLiteral("dismiss"),
+                QStringLiteral("Dismiss") }));
         QCOMPARE(fake.body, QStringLiteral("7:30 AM \u00b7 Wake FM"));
 
         auto press = [&](uint id, const QString &action) {
             QDBusMessage signal = QDBusMessage::createSignal(QStringLiteral("/org/freedesktop/Notifications"),
-                                                             QStringLiteral("org.freedesktop.Notifications"),
-                                                             QStringLiteral("ActionInvoked"));
+                QStringLiteral("org.freedesktop.Notifications"), QStringLiteral("ActionInvoked"));
             signal << id << action;
             QVERIFY(bus.send(signal));
         };
@@ -249,7 +247,7 @@ private Q_SLOTS:
         press(7, QStringLiteral("dismiss"));
         QTRY_COMPARE(dismissed.size(), 1);
         notifications->cancel();
-        QTRY_COMPARE(fake.closed, QList<uint>{7});
+        QTRY_COMPARE(fake.closed, QList<uint> { 7 });
         bus.unregisterService(QStringLiteral("org.freedesktop.Notifications"));
     }
 };

@@ -36,32 +36,29 @@ bool isTone(const QUrl &url)
 
 } // namespace
 
-class TestAlarms : public QObject
-{
+class TestAlarms : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
     void storedAlarmReadsItsDefaults()
     {
-        const Alarm a = Alarm::fromJson(QJsonObject{{QStringLiteral("id"), 5000},
-                                                    {QStringLiteral("hour"), 6},
-                                                    {QStringLiteral("days"), QJsonArray{7, 1, 1}},
-                                                    {QStringLiteral("station"), stationJson()}});
+        const Alarm a = Alarm::fromJson(QJsonObject { { QStringLiteral("id"), 5000 }, { QStringLiteral("hour"), 6 },
+            { QStringLiteral("days"), QJsonArray { 7, 1, 1 } }, { QStringLiteral("station"), stationJson() } });
         QCOMPARE(a.minute, 0);
-        QCOMPARE(a.days, (QList<int>{1, 7}));
+        QCOMPARE(a.days, (QList<int> { 1, 7 }));
         QVERIFY(a.enabled);
         QCOMPARE(a.snoozeMinutes, 9);
         QCOMPARE(a.rampSeconds, 60);
         const QJsonObject json = a.toJson();
         QCOMPARE(json.keys().size(), 8);
-        QCOMPARE(json.value(QLatin1String("days")).toArray(), (QJsonArray{1, 7}));
+        QCOMPARE(json.value(QLatin1String("days")).toArray(), (QJsonArray { 1, 7 }));
         QCOMPARE(Alarm::fromJson(json), a);
     }
 
     void notAnAlarm_data()
     {
         QTest::addColumn<QJsonObject>("json");
-        const QJsonObject ok{{QStringLiteral("id"), 5000}, {QStringLiteral("station"), stationJson()}};
+        const QJsonObject ok { { QStringLiteral("id"), 5000 }, { QStringLiteral("station"), stationJson() } };
         auto with = [&](const QString &key, const QJsonValue &v) {
             QJsonObject o = ok;
             o.insert(key, v);
@@ -74,7 +71,7 @@ private Q_SLOTS:
         QTest::newRow("no id") << noId;
         QTest::newRow("no station") << noStation;
         QTest::newRow("hour 24") << with(QStringLiteral("hour"), 24);
-        QTest::newRow("day 8") << with(QStringLiteral("days"), QJsonArray{1, 8});
+        QTest::newRow("day 8") << with(QStringLiteral("days"), QJsonArray { 1, 8 });
         QTest::newRow("enabled text") << with(QStringLiteral("enabled"), QStringLiteral("yes"));
     }
     void notAnAlarm()
@@ -87,12 +84,12 @@ private Q_SLOTS:
     {
         QTest::addColumn<QList<int>>("days");
         QTest::addColumn<QString>("label");
-        QTest::newRow("none") << QList<int>{} << QStringLiteral("Once");
-        QTest::newRow("all") << QList<int>{1, 2, 3, 4, 5, 6, 7} << QStringLiteral("Every day");
-        QTest::newRow("weekdays") << QList<int>{5, 4, 3, 2, 1} << QStringLiteral("Weekdays");
-        QTest::newRow("weekends") << QList<int>{6, 7} << QStringLiteral("Weekends");
-        QTest::newRow("six") << QList<int>{1, 2, 3, 4, 5, 6} << QStringLiteral("Mon, Tue, Wed, Thu, Fri, Sat");
-        QTest::newRow("sunday and monday") << QList<int>{7, 1} << QStringLiteral("Mon, Sun");
+        QTest::newRow("none") << QList<int> {} << QStringLiteral("Once");
+        QTest::newRow("all") << QList<int> { 1, 2, 3, 4, 5, 6, 7 } << QStringLiteral("Every day");
+        QTest::newRow("weekdays") << QList<int> { 5, 4, 3, 2, 1 } << QStringLiteral("Weekdays");
+        QTest::newRow("weekends") << QList<int> { 6, 7 } << QStringLiteral("Weekends");
+        QTest::newRow("six") << QList<int> { 1, 2, 3, 4, 5, 6 } << QStringLiteral("Mon, Tue, Wed, Thu, Fri, Sat");
+        QTest::newRow("sunday and monday") << QList<int> { 7, 1 } << QStringLiteral("Mon, Sun");
     }
     void daysLabels()
     {
@@ -110,28 +107,33 @@ private Q_SLOTS:
         QTest::addColumn<QList<int>>("days");
         QTest::addColumn<QByteArray>("after");
         QTest::addColumn<QByteArray>("expected");
-        QTest::newRow("once, later today") << 7 << 0 << QList<int>{} << QByteArray("2027-01-01T01:00:00+01:00")
+        QTest::newRow("once, later today") << 7 << 0 << QList<int> {} << QByteArray("2027-01-01T01:00:00+01:00")
                                            << QByteArray("2027-01-01T07:00:00+01:00");
-        QTest::newRow("once, passed today") << 0 << 30 << QList<int>{} << QByteArray("2027-01-01T01:00:00+01:00")
+        QTest::newRow("once, passed today") << 0 << 30 << QList<int> {} << QByteArray("2027-01-01T01:00:00+01:00")
                                             << QByteArray("2027-01-02T00:30:00+01:00");
-        QTest::newRow("at the very minute rings tomorrow") << 7 << 0 << QList<int>{} << QByteArray("2027-01-01T07:00:00+01:00")
-                                                           << QByteArray("2027-01-02T07:00:00+01:00");
-        QTest::newRow("weekdays from a Friday morning") << 7 << 0 << QList<int>{1, 2, 3, 4, 5}
-                                                        << QByteArray("2027-01-01T08:00:00+01:00") << QByteArray("2027-01-04T07:00:00+01:00");
-        QTest::newRow("weekends from a Friday") << 9 << 15 << QList<int>{6, 7} << QByteArray("2027-01-01T08:00:00+01:00")
-                                                << QByteArray("2027-01-02T09:15:00+01:00");
-        QTest::newRow("same weekday a week on") << 6 << 0 << QList<int>{5} << QByteArray("2027-01-01T08:00:00+01:00")
+        QTest::newRow("at the very minute rings tomorrow")
+            << 7 << 0 << QList<int> {} << QByteArray("2027-01-01T07:00:00+01:00")
+            << QByteArray("2027-01-02T07:00:00+01:00");
+        QTest::newRow("weekdays from a Friday morning")
+            << 7 << 0 << QList<int> { 1, 2, 3, 4, 5 } << QByteArray("2027-01-01T08:00:00+01:00")
+            << QByteArray("2027-01-04T07:00:00+01:00");
+        QTest::newRow("weekends from a Friday")
+            << 9 << 15 << QList<int> { 6, 7 } << QByteArray("2027-01-01T08:00:00+01:00")
+            << QByteArray("2027-01-02T09:15:00+01:00");
+        QTest::newRow("same weekday a week on") << 6 << 0 << QList<int> { 5 } << QByteArray("2027-01-01T08:00:00+01:00")
                                                 << QByteArray("2027-01-08T06:00:00+01:00");
-        QTest::newRow("morning after spring forward") << 7 << 0 << QList<int>{} << QByteArray("2027-03-27T08:00:00+01:00")
-                                                      << QByteArray("2027-03-28T07:00:00+02:00");
-        QTest::newRow("skipped time rings after the change") << 2 << 30 << QList<int>{}
-                                                             << QByteArray("2027-03-28T00:00:00+01:00")
-                                                             << QByteArray("2027-03-28T03:30:00+02:00");
-        QTest::newRow("morning after fall back") << 7 << 0 << QList<int>{7} << QByteArray("2027-10-30T08:00:00+02:00")
-                                                 << QByteArray("2027-10-31T07:00:00+01:00");
-        QTest::newRow("twice-lived time rings the first time") << 2 << 30 << QList<int>{}
-                                                               << QByteArray("2027-10-31T00:00:00+02:00")
-                                                               << QByteArray("2027-10-31T02:30:00+02:00");
+        QTest::newRow("morning after spring forward")
+            << 7 << 0 << QList<int> {} << QByteArray("2027-03-27T08:00:00+01:00")
+            << QByteArray("2027-03-28T07:00:00+02:00");
+        QTest::newRow("skipped time rings after the change")
+            << 2 << 30 << QList<int> {} << QByteArray("2027-03-28T00:00:00+01:00")
+            << QByteArray("2027-03-28T03:30:00+02:00");
+        QTest::newRow("morning after fall back")
+            << 7 << 0 << QList<int> { 7 } << QByteArray("2027-10-30T08:00:00+02:00")
+            << QByteArray("2027-10-31T07:00:00+01:00");
+        QTest::newRow("twice-lived time rings the first time")
+            << 2 << 30 << QList<int> {} << QByteArray("2027-10-31T00:00:00+02:00")
+            << QByteArray("2027-10-31T02:30:00+02:00");
     }
     void nextOccurrence()
     {
@@ -165,7 +167,7 @@ private Q_SLOTS:
         AlarmsFixture f;
         f.alarms()->save(makeAlarm(5000, 6, 30));
         f.alarms()->save(makeAlarm(5002, 6, 5));
-        QCOMPARE(f.storedIds(), (QStringList{QStringLiteral("5002"), QStringLiteral("5000")}));
+        QCOMPARE(f.storedIds(), (QStringList { QStringLiteral("5002"), QStringLiteral("5000") }));
         QCOMPARE(f.alarms()->state().alarms.constFirst().id, 5002);
         const QString before = *f.preferences->string(AlarmsNotifier::listKey);
         f.preferences->remove(AlarmsNotifier::listKey);
@@ -173,7 +175,7 @@ private Q_SLOTS:
         QVERIFY(!f.preferences->string(AlarmsNotifier::listKey));
         f.preferences->setValue(AlarmsNotifier::listKey, before);
         f.alarms()->removeAlarm(5002);
-        QCOMPARE(f.storedIds(), QStringList{QStringLiteral("5000")});
+        QCOMPARE(f.storedIds(), QStringList { QStringLiteral("5000") });
     }
 
     // One entry that does not decode must not cost the listener the others, neither now nor
@@ -187,11 +189,10 @@ private Q_SLOTS:
         QJsonObject bad = good1;
         bad.remove(QStringLiteral("station"));
         bad.insert(QStringLiteral("id"), 5004);
-        QTest::newRow("one bad entry") << listText({good1, bad, good2})
-                                       << QStringList{QStringLiteral("5002"), QStringLiteral("5000")};
-        QTest::newRow("an entry that is no object") << listText({good1, 3})
-                                                    << QStringList{QStringLiteral("5000")};
-        QTest::newRow("no JSON at all") << QStringLiteral("[{\"id\":5000,") << QStringList{};
+        QTest::newRow("one bad entry") << listText({ good1, bad, good2 })
+                                       << QStringList { QStringLiteral("5002"), QStringLiteral("5000") };
+        QTest::newRow("an entry that is no object") << listText({ good1, 3 }) << QStringList { QStringLiteral("5000") };
+        QTest::newRow("no JSON at all") << QStringLiteral("[{\"id\":5000,") << QStringList {};
     }
     void aBadEntryLosesOnlyItself()
     {
@@ -272,7 +273,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, how);
         AlarmsFixture f;
-        f.alarms()->save(makeAlarm(5000, 1, 1, {1, 2, 3, 4, 5, 6, 7}));
+        f.alarms()->save(makeAlarm(5000, 1, 1, { 1, 2, 3, 4, 5, 6, 7 }));
         f.audio(); // the engine exists before the alarm rings
         f.engine->holdLoads();
         f.advance(std::chrono::minutes(1));
@@ -374,7 +375,7 @@ private Q_SLOTS:
     void snoozeRingsAgainAfterItsMinutes()
     {
         AlarmsFixture f;
-        f.alarms()->save(makeAlarm(5000, 1, 1, {1, 2, 3, 4, 5, 6, 7}, 15));
+        f.alarms()->save(makeAlarm(5000, 1, 1, { 1, 2, 3, 4, 5, 6, 7 }, 15));
         f.advance(std::chrono::minutes(1));
         f.enginePlays();
         f.alarms()->snooze();
@@ -417,7 +418,7 @@ private Q_SLOTS:
     void anIdFromOutsideRingsOnceTheAlarmsAreThere()
     {
         AlarmsFixture f;
-        f.preferences->setValue(AlarmsNotifier::listKey, listText({makeAlarm(5000, 7, 0).toJson()}));
+        f.preferences->setValue(AlarmsNotifier::listKey, listText({ makeAlarm(5000, 7, 0).toJson() }));
         // The id came with the program's start, before the alarms were loaded.
         f.port->deliver(5000);
         QCOMPARE(f.alarms()->state().alarms.size(), 1);

@@ -51,21 +51,20 @@ QString textOf(UiFixture &f, const char *name)
 
 } // namespace
 
-class TestAlarmsUi : public QObject
-{
+class TestAlarmsUi : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
     void drawerShowsAlarmsWhileTheFlagIsOn()
     {
-        const QStringList ids{QStringLiteral("radio"), QStringLiteral("alarms"), QStringLiteral("about")};
+        const QStringList ids { QStringLiteral("radio"), QStringLiteral("alarms"), QStringLiteral("about") };
         QStringList on, off;
         for (const DrawerEntry &e : drawerEntries(ids, true, true))
             on << e.route;
         for (const DrawerEntry &e : drawerEntries(ids, true, false))
             off << e.route;
-        QCOMPARE(on, (QStringList{QString(), QStringLiteral("/alarms"), QStringLiteral("/about")}));
-        QCOMPARE(off, (QStringList{QString(), QStringLiteral("/about")}));
+        QCOMPARE(on, (QStringList { QString(), QStringLiteral("/alarms"), QStringLiteral("/about") }));
+        QCOMPARE(off, (QStringList { QString(), QStringLiteral("/about") }));
         QCOMPARE(Router::resolve(QStringLiteral("/alarms")).page, QStringLiteral("AlarmsScreen"));
     }
 
@@ -78,7 +77,7 @@ private Q_SLOTS:
         // No desktop timers here: the listener is told when alarms can ring.
         QCOMPARE(textOf(f, "alarmsModeNote"), QStringLiteral("Alarms ring while Wavelorn is running"));
 
-        alarmsOf(f)->save(alarmAt(5000, 6, 30, {1, 2, 3, 4, 5}));
+        alarmsOf(f)->save(alarmAt(5000, 6, 30, { 1, 2, 3, 4, 5 }));
         alarmsOf(f)->save(alarmAt(5002, 6, 5).copyWith(false));
         f.ui->settle();
         QVERIFY(!QmlHarness::isShown(f.ui->item(QStringLiteral("alarmsEmpty"))));
@@ -120,9 +119,9 @@ private Q_SLOTS:
         QVERIFY(f.ui->click(QStringLiteral("saveAlarmButton")));
         f.ui->settle();
         QCOMPARE(back.size(), 1);
-        Alarm expected = alarmAt(5000, 6, 45, {1, 7});
+        Alarm expected = alarmAt(5000, 6, 45, { 1, 7 });
         expected.snoozeMinutes = 15;
-        QCOMPARE(alarmsOf(f)->state().alarms, QList<Alarm>{expected});
+        QCOMPARE(alarmsOf(f)->state().alarms, QList<Alarm> { expected });
     }
 
     void editingKeepsAValueNotOfferedAndSavesEnabled()
@@ -133,17 +132,20 @@ private Q_SLOTS:
         stored.rampSeconds = 90;
         alarmsOf(f)->save(stored);
         QSignalSpy back(routerOf(f), &Router::backRequested);
-        QVERIFY(f.ui->load(QStringLiteral("AlarmEditScreen"), {{QStringLiteral("alarm"), QVariant::fromValue(stored)}}));
+        QVERIFY(f.ui->load(
+            QStringLiteral("AlarmEditScreen"), { { QStringLiteral("alarm"), QVariant::fromValue(stored) } }));
         f.ui->settle();
         QCOMPARE(textOf(f, "alarmEditTitle"), QStringLiteral("Edit Alarm"));
-        QCOMPARE(f.ui->item(QStringLiteral("snoozeChoice"))->property("currentText").toString(), QStringLiteral("5 min"));
+        QCOMPARE(
+            f.ui->item(QStringLiteral("snoozeChoice"))->property("currentText").toString(), QStringLiteral("5 min"));
         QCOMPARE(f.ui->item(QStringLiteral("rampChoice"))->property("currentText").toString(), QStringLiteral("Off"));
         QVERIFY(f.ui->click(QStringLiteral("saveAlarmButton")));
         f.ui->settle();
         Alarm expected = stored.copyWith(true);
         QCOMPARE(*alarmsOf(f)->alarm(5000), expected);
 
-        QVERIFY(f.ui->load(QStringLiteral("AlarmEditScreen"), {{QStringLiteral("alarm"), QVariant::fromValue(expected)}}));
+        QVERIFY(f.ui->load(
+            QStringLiteral("AlarmEditScreen"), { { QStringLiteral("alarm"), QVariant::fromValue(expected) } }));
         f.ui->settle();
         QVERIFY(f.ui->click(QStringLiteral("deleteAlarmButton")));
         f.ui->settle();
@@ -174,7 +176,7 @@ private Q_SLOTS:
     void ringScreenSnoozesAndDismisses()
     {
         UiFixture f;
-        Alarm a = alarmAt(5000, 1, 0, {1, 2, 3, 4, 5, 6, 7});
+        Alarm a = alarmAt(5000, 1, 0, { 1, 2, 3, 4, 5, 6, 7 });
         a.snoozeMinutes = 15;
         alarmsOf(f)->save(a);
         AppRootModel root;
