@@ -39,12 +39,25 @@ inline Alarm makeAlarm(int id, int hour, int minute, QList<int> days = {}, int s
     return a;
 }
 
+// Records what the alarms ask of the desktop's notification; the test presses its actions.
+class RecordingNotifications final : public AlarmNotifications {
+public:
+    void show(const QString &title, const QString &body, int snoozeMinutes) override
+    {
+        shown << QStringLiteral("%1|%2|%3").arg(title, body).arg(snoozeMinutes);
+    }
+    void cancel() override { ++cancelled; }
+    QStringList shown;
+    int cancelled = 0;
+};
+
 struct AlarmsFixture {
     QTemporaryDir dir;
     ScriptedHttpPeer service;
     std::shared_ptr<VirtualScheduler> scheduler = std::make_shared<VirtualScheduler>();
     std::shared_ptr<SettingsPreferences> preferences;
     std::shared_ptr<AlarmPort> port = std::make_shared<AlarmPort>();
+    std::shared_ptr<RecordingNotifications> notifications = std::make_shared<RecordingNotifications>();
     std::shared_ptr<PlatformServices> platform = std::make_shared<PlatformServices>();
     ScriptedAudioEngine *engine = nullptr;
     std::unique_ptr<Registry> registry;
@@ -63,6 +76,7 @@ struct AlarmsFixture {
             preferences->setValue(AlarmsNotifier::listKey, *storedList);
         platform->preferences = preferences;
         platform->alarmPort = port;
+        platform->alarmNotifications = notifications;
         platform->createAudioEngine = [this](Scheduler &) -> std::unique_ptr<AudioEngine> {
             auto created = std::make_unique<ScriptedAudioEngine>();
             engine = created.get();

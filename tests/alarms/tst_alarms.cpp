@@ -394,6 +394,25 @@ private Q_SLOTS:
         QVERIFY(!f.ringing());
     }
 
+    void theNotificationAnnouncesAndAnswers()
+    {
+        AlarmsFixture f;
+        f.alarms()->save(makeAlarm(5000, 1, 1, {1, 2, 3, 4, 5, 6, 7}, 10));
+        f.advance(std::chrono::minutes(1));
+        QCOMPARE(f.notifications->shown, QStringList{QStringLiteral("Alarm|1:01 AM \u00b7 Wake FM|10")});
+        Q_EMIT f.notifications->snoozeRequested();
+        QCoreApplication::processEvents();
+        QVERIFY(!f.ringing());
+        QCOMPARE(f.notifications->cancelled, 1);
+        QVERIFY(f.alarms()->scheduler().plannedAt(5001));
+        f.advance(std::chrono::minutes(10));
+        QVERIFY(f.ringing());
+        Q_EMIT f.notifications->dismissRequested();
+        QCoreApplication::processEvents();
+        QVERIFY(!f.ringing());
+        QCOMPARE(f.audio()->state().status, PlayStatus::Stopped);
+    }
+
     void aSwitchedOffAlarmDoesNotRing()
     {
         AlarmsFixture f;
