@@ -95,9 +95,25 @@ QCoro::Task<> AlarmScheduler::runPlan(QList<Alarm> alarms)
     }
 }
 
+std::optional<QDateTime> AlarmScheduler::snoozedUntil(int alarmId) const
+{
+    const auto it = m_snoozedUntil.constFind(alarmId);
+    if (it == m_snoozedUntil.constEnd())
+        return std::nullopt;
+    return QDateTime::fromMSecsSinceEpoch(*it, Qt::UTC);
+}
+
+void AlarmScheduler::snoozeRang(int alarmId)
+{
+    if (m_snoozedUntil.remove(alarmId))
+        Q_EMIT snoozesChanged();
+}
+
 QCoro::Task<> AlarmScheduler::scheduleSnooze(Alarm alarm)
 {
     const QDateTime at = m_scheduler.clock().now().addSecs(qint64(alarm.snoozeMinutes) * 60);
+    m_snoozedUntil.insert(alarm.id, at.toMSecsSinceEpoch());
+    Q_EMIT snoozesChanged();
     qCInfo(lcAlarms).noquote()
         << QStringLiteral("alarm %1 snoozed until %2").arg(alarm.id).arg(at.toString(Qt::ISODate));
     co_await setTimer(snoozeId(alarm.id), at);
@@ -105,6 +121,7 @@ QCoro::Task<> AlarmScheduler::scheduleSnooze(Alarm alarm)
 
 QCoro::Task<> AlarmScheduler::cancelSnooze(int alarmId)
 {
+    snoozeRang(alarmId);
     co_await dropTimer(snoozeId(alarmId));
 }
 

@@ -37,6 +37,10 @@ public:
 
     // The in-app plan, for the screens' tests and the log.
     std::optional<QDateTime> plannedAt(int id) const;
+    // When the snooze of this alarm ends, while one is planned.
+    std::optional<QDateTime> snoozedUntil(int alarmId) const;
+    // The snooze of this alarm has rung.
+    void snoozeRang(int alarmId);
 
     static int snoozeId(int alarmId) { return alarmId + 1; }
     static int alarmIdOf(int scheduledId) { return scheduledId % 2 ? scheduledId - 1 : scheduledId; }
@@ -44,6 +48,7 @@ public:
 Q_SIGNALS:
     // In-app: a planned time has come.
     void fired(int id);
+    void snoozesChanged();
 
 private:
     QCoro::Task<> runPlan(QList<Alarm> alarms);
@@ -56,6 +61,7 @@ private:
     std::unique_ptr<AlarmTimers> m_timers;
     QTimeZone m_zone = QTimeZone::systemTimeZone();
     QMap<int, qint64> m_due;
+    QMap<int, qint64> m_snoozedUntil;
     Timer m_nextTimer;
     Timer m_checkTimer;
     bool m_planning = false;

@@ -218,6 +218,8 @@ QCoro::Task<> AlarmsNotifier::ring(int scheduledId)
         qCInfo(lcAlarms) << "alarm" << id << "fired while switched off: not ringing";
         co_return;
     }
+    if (isSnooze)
+        m_scheduler->snoozeRang(id);
     qCInfo(lcAlarms).noquote() << QStringLiteral("alarm %1 rings%2 with %3")
                                       .arg(id)
                                       .arg(isSnooze ? QStringLiteral(" again after its snooze") : QString())

@@ -21,6 +21,7 @@ AlarmsNotifier *AlarmsScreenModel::notifier() const
 void AlarmsScreenModel::bind(Registry &registry)
 {
     m_subscriptions.push_back(registry.listen(alarmsProvider, [this](const auto &, const auto &) { update(); }));
+    connect(&notifier()->scheduler(), &AlarmScheduler::snoozesChanged, this, &AlarmsScreenModel::update);
     update();
 }
 
@@ -29,10 +30,14 @@ void AlarmsScreenModel::update()
     AlarmsNotifier *alarms = notifier();
     QVariantList rows;
     for (const Alarm &a : alarms->state().alarms) {
-        rows.append(
-            QVariantMap { { QStringLiteral("id"), a.id }, { QStringLiteral("time"), timeText(a.hour, a.minute) },
-                { QStringLiteral("subtitle"), QStringLiteral("%1 \u00b7 %2").arg(daysLabel(a.days), a.station.name) },
-                { QStringLiteral("enabled"), a.enabled }, { QStringLiteral("alarm"), QVariant::fromValue(a) } });
+        QString subtitle = QStringLiteral("%1 \u00b7 %2").arg(daysLabel(a.days), a.station.name);
+        // A one-time alarm is off while its snooze runs: the listener still learns it will ring.
+        if (const auto until = alarms->scheduler().snoozedUntil(a.id))
+            subtitle
+                += QStringLiteral(" \u00b7 ") + tr("Snoozed until %1").arg(timeOfDayText(until->toLocalTime().time()));
+        rows.append(QVariantMap { { QStringLiteral("id"), a.id },
+            { QStringLiteral("time"), timeText(a.hour, a.minute) }, { QStringLiteral("subtitle"), subtitle },
+            { QStringLiteral("enabled"), a.enabled }, { QStringLiteral("alarm"), QVariant::fromValue(a) } });
     }
     m_rows = rows;
     m_loaded = alarms->state().loaded;

@@ -384,8 +384,10 @@ private Q_SLOTS:
         QCOMPARE(f.audio()->state().status, PlayStatus::Stopped);
         f.advance(std::chrono::minutes(14));
         QVERIFY(!f.ringing());
+        QVERIFY(f.alarms()->scheduler().snoozedUntil(5000));
         f.advance(std::chrono::minutes(1));
         QCOMPARE(f.ringing()->id, 5000);
+        QVERIFY(!f.alarms()->scheduler().snoozedUntil(5000));
         // A repeating alarm keeps its next morning.
         QCOMPARE(f.alarms()->scheduler().plannedAt(5000), std::optional<QDateTime>(utc("2027-01-02T00:01:00Z")));
         f.alarms()->dismiss();

@@ -195,6 +195,14 @@ private Q_SLOTS:
         QVERIFY(!root.alarmRinging());
         const QDateTime now = f.scheduler->clock().now();
         QCOMPARE(alarmsOf(f)->scheduler().plannedAt(5001), std::optional<QDateTime>(now.addSecs(15 * 60)));
+        QCOMPARE(alarmsOf(f)->scheduler().snoozedUntil(5000), std::optional<QDateTime>(now.addSecs(15 * 60)));
+        QVERIFY(f.ui->load(QStringLiteral("AlarmsScreen")));
+        f.ui->settle();
+        QVERIFY(f.ui->visibleItems(QStringLiteral("alarmRowSubtitle"))
+                    .at(0)
+                    ->property("text")
+                    .toString()
+                    .contains(QStringLiteral("Snoozed until ")));
 
         f.registry->read(ringingAlarmProvider.notifier()).setState(a);
         QVERIFY(f.ui->load(QStringLiteral("AlarmRingScreen")));
