@@ -37,11 +37,17 @@ int main(int argc, char *argv[])
     QGuiApplication::setQuitOnLastWindowClosed(true);
     wavelorn::chooseSceneGraphBackend();
 
+    // A due alarm goes to the app that runs already; without one, this run rings it.
+    if (commandLine.alarmFired && wavelorn::handOffFiredAlarm(*commandLine.alarmFired))
+        return 0;
+
     // One scheduler for the whole run, shared by the platform services and the app; declared
     // first, it outlives everything that uses it.
     const auto scheduler = std::make_shared<wavelorn::QtScheduler>();
     auto platform = std::make_shared<wavelorn::PlatformServices>();
     wavelorn::registerPlatformServices(*platform, *scheduler);
+    if (commandLine.alarmFired && platform->alarmPort)
+        platform->alarmPort->deliver(*commandLine.alarmFired);
     return wavelorn::runEntry({
         wavelorn::platformProvider.overrideWithValue(std::shared_ptr<const wavelorn::PlatformServices>(platform)),
         wavelorn::schedulerProvider.overrideWithValue(std::shared_ptr<wavelorn::Scheduler>(scheduler)),

@@ -1,5 +1,8 @@
 #include "platform_registration.h"
 
+#include "alarms/dbus_alarm_port.h"
+#include "alarms/desktop_alarm_notifications.h"
+#include "alarms/systemd_alarm_timers.h"
 #include "core/logging.h"
 #include "gst/gst_audio_engine.h"
 #include "mpris/mpris_media_session.h"
@@ -24,7 +27,15 @@ const QList<PlatformRegistration> &platformRegistrations()
         {4, "file picker", nullptr, "screens use Qt Quick Dialogs' FileDialog directly"},
         {5, "OAuth / OpenID Connect authorisation", nullptr,
          "sign-in runs its own loopback listener and opens the system browser through the URL launcher"},
-        {6, "local notifications", nullptr, "desktop notifications arrive with the alarms they announce"},
+        {6, "local notifications and background alarms",
+         [](PlatformServices &s, Scheduler &scheduler) {
+             s.alarmNotifications = DesktopAlarmNotifications::create();
+             s.alarmPort = DbusAlarmPort::create();
+             s.createAlarmTimers = [&scheduler]() {
+                 return SystemdAlarmTimers::create(QDBusConnection::sessionBus(), scheduler);
+             };
+         },
+         nullptr},
         {7, "secure storage (keychain)",
          [](PlatformServices &s, Scheduler &scheduler) {
              s.secureStorage = std::make_shared<KeychainSecureStorage>(scheduler, QStringLiteral("Wavelorn"));
@@ -61,6 +72,11 @@ void registerPlatformServices(PlatformServices &services, Scheduler &scheduler)
             qCDebug(lcPlatform) << row.order << row.service << "none here:" << row.noneBecause;
         }
     }
+}
+
+bool handOffFiredAlarm(int id)
+{
+    return DbusAlarmPort::handOff(id);
 }
 
 } // namespace wavelorn

@@ -23,4 +23,7 @@ const QList<PlatformRegistration> &platformRegistrations();
 // Registers every service of this platform in the fixed order.
 void registerPlatformServices(PlatformServices &services, Scheduler &scheduler);
 
+// --alarm-fired: hands the alarm to the Wavelorn that runs already; false when none does.
+bool handOffFiredAlarm(int id);
+
 } // namespace wavelorn

@@ -6,7 +6,7 @@
 
 namespace wavelorn {
 
-QList<DrawerEntry> drawerEntries(const QStringList &drawerIds, bool podcastsFlag)
+QList<DrawerEntry> drawerEntries(const QStringList &drawerIds, bool podcastsFlag, bool alarmsFlag)
 {
     QList<DrawerEntry> entries;
     for (const QString &id : drawerIds) {
@@ -15,6 +15,9 @@ QList<DrawerEntry> drawerEntries(const QStringList &drawerIds, bool podcastsFlag
         else if (id == QLatin1String("podcasts") && podcastsFlag)
             entries.append({id, QStringLiteral("podcast"), QCoreApplication::translate("AppDrawer", "Podcasts"),
                             QStringLiteral("/podcasts")});
+        else if (id == QLatin1String("alarms") && alarmsFlag)
+            entries.append({id, QStringLiteral("alarm"), QCoreApplication::translate("AppDrawer", "Alarms"),
+                            QStringLiteral("/alarms")});
         else if (id == QLatin1String("settings"))
             entries.append({id, QStringLiteral("settings"), QCoreApplication::translate("AppDrawer", "Settings"),
                             QStringLiteral("/settings")});
@@ -30,6 +33,8 @@ void DrawerModel::bind(Registry &registry)
     m_subscriptions.push_back(registry.listen(navConfigProvider, [this](const auto &, const auto &) { update(); }));
     m_subscriptions.push_back(
         registry.listen(flagProvider(QStringLiteral("podcasts")), [this](const auto &, const auto &) { update(); }));
+    m_subscriptions.push_back(
+        registry.listen(flagProvider(QStringLiteral("alarms")), [this](const auto &, const auto &) { update(); }));
     update();
 }
 
@@ -37,7 +42,8 @@ void DrawerModel::update()
 {
     QVariantList next;
     for (const DrawerEntry &e : drawerEntries(registry()->read(navConfigProvider).drawer,
-                                              registry()->read(flagProvider(QStringLiteral("podcasts"))))) {
+                                              registry()->read(flagProvider(QStringLiteral("podcasts"))),
+                                              registry()->read(flagProvider(QStringLiteral("alarms"))))) {
         next.append(QVariantMap{{QStringLiteral("id"), e.id},
                                 {QStringLiteral("icon"), e.icon},
                                 {QStringLiteral("label"), e.label},

@@ -15,8 +15,9 @@ struct DrawerEntry
     QString route; // "" for the first page
 };
 
-// The drawer's entries in the configuration's order; Podcasts only while its flag is on.
-QList<DrawerEntry> drawerEntries(const QStringList &drawerIds, bool podcastsFlag);
+// The drawer's entries in the configuration's order; Podcasts and Alarms only while their flags
+// are on.
+QList<DrawerEntry> drawerEntries(const QStringList &drawerIds, bool podcastsFlag, bool alarmsFlag = true);
 
 // The side drawer's entries and who is signed in, for the drawer of any section.
 class DrawerModel : public RegistryBound

@@ -88,8 +88,8 @@ QJsonObject BrowseSection::toJson() const
 
 const QStringList &NavConfig::drawerIds()
 {
-    static const QStringList ids{QStringLiteral("radio"), QStringLiteral("podcasts"), QStringLiteral("settings"),
-                                 QStringLiteral("about")};
+    static const QStringList ids{QStringLiteral("radio"), QStringLiteral("podcasts"), QStringLiteral("alarms"),
+                                 QStringLiteral("settings"), QStringLiteral("about")};
     return ids;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/alarm_services.h"
 #include "platform/audio_engine.h"
 #include "platform/crash_reporter.h"
 #include "platform/media_session.h"
@@ -44,6 +45,11 @@ struct PlatformServices
     // Null when the desktop has no media session (no session bus).
     std::function<std::unique_ptr<MediaSession>()> createMediaSession;
     PackageInfo packageInfo;
+    // Null when the desktop keeps no timers for a closed app (no systemd user manager): alarms
+    // then ring only while the app runs.
+    std::function<std::unique_ptr<AlarmTimers>()> createAlarmTimers;
+    std::shared_ptr<AlarmPort> alarmPort;
+    std::shared_ptr<AlarmNotifications> alarmNotifications;
 };
 
 } // namespace wavelorn

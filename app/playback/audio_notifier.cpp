@@ -63,6 +63,9 @@ void AudioNotifier::onDispose()
 {
     m_alive.kill();
     m_playGeneration.bump();
+    m_alarmRampTimer.cancel();
+    m_alarmFallbackTimer.cancel();
+    m_alarmToneRetryTimer.cancel();
     cancelRecovery();
     m_recoveryResetTimer.cancel();
     m_live->shutdown();
@@ -115,6 +118,7 @@ void AudioNotifier::leaveCurrentItem()
 
 QCoro::Task<> AudioNotifier::play(RadioStation station, std::optional<QList<RadioStation>> context)
 {
+    retireAlarm();
     return start(std::move(station), std::move(context), false);
 }
 
@@ -137,7 +141,7 @@ QCoro::Task<> AudioNotifier::start(RadioStation station, std::optional<QList<Rad
         if (ticket.superseded())
             co_return;
         publish({.liveSeekable = source.rewindable});
-        m_engine->setVolume(state().volume);
+        m_engine->setVolume(outputVolume());
         co_await m_engine->setSpeed(1.0);
         if (ticket.superseded())
             co_return;
@@ -147,6 +151,10 @@ QCoro::Task<> AudioNotifier::start(RadioStation station, std::optional<QList<Rad
             co_return;
         m_loading = false;
         m_engine->play();
+        if (m_alarmActive) {
+            m_alarmFallbackTimer.cancel();
+            beginAlarmRamp();
+        }
         takeEngineAnnouncements();
         countListen(station);
         m_sync->reportNowPlaying(true);
@@ -159,6 +167,13 @@ QCoro::Task<> AudioNotifier::start(RadioStation station, std::optional<QList<Rad
         m_loading = false;
         // Nothing plays any more: the service need not keep packaging or relaying for us.
         m_live->stop();
+        if (m_alarmActive && !m_toneActive) {
+            qCWarning(lcPlayback).noquote() << QStringLiteral("alarm station %1 failed, backup tone: %2")
+                                                   .arg(station.name, errorText(std::current_exception()));
+            publish({.errorNotice = playbackErrorMessage(std::current_exception(), station.name)});
+            playBackupTone();
+            co_return;
+        }
         if (recovering) {
             // The station may be back in a moment: the next attempt of the series decides.
             qCInfo(lcPlayback).noquote() << QStringLiteral("restart of %1 failed: %2")
@@ -195,6 +210,7 @@ QCoro::Task<qint64> AudioNotifier::episodeResumeSeconds(QString episodeId)
 QCoro::Task<> AudioNotifier::playEpisode(PodcastEpisode episode, Podcast podcast,
                                          std::optional<QList<PodcastEpisode>> context)
 {
+    retireAlarm();
     const auto ticket = m_playGeneration.start();
     m_contexts.setEpisodes(episode, podcast, context);
     leaveCurrentItem();
@@ -248,6 +264,7 @@ QCoro::Task<> AudioNotifier::playEpisode(PodcastEpisode episode, Podcast podcast
 
 QCoro::Task<> AudioNotifier::playRecording(Recording recording, QString url, std::optional<QList<Recording>> context)
 {
+    retireAlarm();
     const auto ticket = m_playGeneration.start();
     m_contexts.setRecordings(recording, context);
     leaveCurrentItem();
@@ -442,6 +459,7 @@ QCoro::Task<> AudioNotifier::resume()
 
 QCoro::Task<> AudioNotifier::stop()
 {
+    retireAlarm();
     const auto ticket = m_playGeneration.start();
     const auto alive = m_alive.watch();
     const PlayerState before = state();
@@ -489,6 +507,7 @@ QCoro::Task<> AudioNotifier::finishForExit()
 
 QCoro::Task<> AudioNotifier::stopForTakeover(QString deviceName)
 {
+    retireAlarm();
     m_playGeneration.bump();
     const auto alive = m_alive.watch();
     m_sourcePending = true;
@@ -514,6 +533,9 @@ QCoro::Task<> AudioNotifier::stopForTakeover(QString deviceName)
 QCoro::Task<> AudioNotifier::setVolume(double volume)
 {
     const double clamped = qBound(0.0, volume, 1.0);
+    // The listener's hand on the volume ends the ramp: what they chose is what they hear.
+    m_alarmRampTimer.cancel();
+    m_alarmLevel = clamped;
     m_engine->setVolume(clamped);
     publish({.volume = clamped});
     co_return;
@@ -675,6 +697,10 @@ void AudioNotifier::onEnginePlayerState()
     if (!engineReportsCount())
         return;
     const EnginePlayerState engine = m_engine->playerState();
+    if (m_toneActive) {
+        onBackupToneState(engine);
+        return;
+    }
     switch (engine.processing) {
     case ProcessingState::Loading:
     case ProcessingState::Buffering:
@@ -748,6 +774,11 @@ void AudioNotifier::onEngineIcyMetadata()
 
 void AudioNotifier::recoverLiveRadio()
 {
+    // A sleeper does not wait through a recovery series: the tone rings at once.
+    if (m_alarmActive && !m_toneActive) {
+        playBackupTone();
+        return;
+    }
     if (!isLiveRadio()) {
         publish({.status = PlayStatus::Stopped});
         return;

@@ -34,6 +34,12 @@ public:
     static constexpr Duration liveResumeLimit = 30s;
     static constexpr Duration recoveryResetAfter = 20s;
     static constexpr int recoveryDelaysSec[] = {2, 3, 5, 8, 13, 21};
+    // A ringing alarm whose station has not started by then plays the backup tone.
+    static constexpr Duration alarmFallbackAfter = 8s;
+    static constexpr Duration alarmRampStep = 500ms;
+    static constexpr Duration alarmToneRetry = 2s;
+    // An alarm at a muted or whispering listener's volume would wake nobody.
+    static constexpr double alarmVolumeFloor = 0.3;
 
     explicit AudioNotifier(Registry &registry);
     ~AudioNotifier() override;
@@ -52,6 +58,14 @@ public:
     // The app is closing: silence, then tell the service where the episode was and that
     // nothing plays here any more, so the next start continues from there.
     QCoro::Task<> finishForExit();
+    // Rings an alarm: the station, rising from silence to the listener's volume (at least the
+    // floor) over rampSeconds, and the looping backup tone when the station cannot be reached
+    // or breaks. Any other start or stop ends it.
+    QCoro::Task<> playAlarm(RadioStation station, int rampSeconds);
+    // A ringing alarm's own work: its ramp, its fallback, its backup tone. A stop the controller
+    // makes while this is true is part of the alarm, not the listener ending it.
+    bool alarmActive() const { return m_alarmActive; }
+    bool backupTonePlaying() const { return m_alarmActive && m_toneActive; }
     QCoro::Task<> setVolume(double volume);
     QCoro::Task<> setSpeed(double speed);
     // Gets a signed address for the recording, then plays it with the list it stands in.
@@ -125,6 +139,15 @@ private:
     void reportStartFailure(const RadioStation &station, std::exception_ptr error);
     void countListen(const RadioStation &station);
 
+    // Ends a ringing alarm's work and gives the engine the listener's volume back.
+    void retireAlarm();
+    QCoro::Task<> playBackupTone();
+    void onBackupToneState(const EnginePlayerState &engine);
+    void beginAlarmRamp();
+    void stepAlarmRamp();
+    // What the engine should be set to for the item being started.
+    double outputVolume() const { return m_alarmActive ? m_alarmLevel : state().volume; }
+
     Registry &m_registry;
     Scheduler &m_scheduler;
     std::shared_ptr<Preferences> m_preferences;
@@ -147,6 +170,16 @@ private:
     int m_recoveryAttempts = 0;
     Timer m_recoveryTimer;
     Timer m_recoveryResetTimer;
+
+    bool m_alarmActive = false;
+    bool m_toneActive = false;
+    bool m_rampBegun = false;
+    int m_rampSeconds = 0;
+    qint64 m_rampStartMs = 0;
+    double m_alarmLevel = 0.0;
+    Timer m_alarmRampTimer;
+    Timer m_alarmFallbackTimer;
+    Timer m_alarmToneRetryTimer;
 };
 
 extern const NotifierProvider<AudioNotifier> audioPlayerProvider;

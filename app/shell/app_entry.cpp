@@ -1,5 +1,6 @@
 #include "shell/app_entry.h"
 
+#include "alarms/alarms_notifier.h"
 #include "core/core_providers.h"
 #include "core/logging.h"
 #include "core/qml_registry.h"
@@ -40,6 +41,8 @@ bool AppEntry::start()
 
     TuneloftBootstrap().start(*m_registry);
     traceTiming("bootstrap-started");
+    // Alarms are planned and listened for from the start, whatever screen is open.
+    m_registry->read(alarmsProvider.notifier());
 
     // The desktop's media controls and the player come before the window: media keys and
     // "play this" from elsewhere work while the screens are still being built.

@@ -1,6 +1,7 @@
 #include "shell/app_root_model.h"
 
 #include "account/auth_providers.h"
+#include "alarms/alarms_notifier.h"
 #include "account/auth_service.h"
 #include "config/config_bridge.h"
 #include "config/config_providers.h"
@@ -43,6 +44,15 @@ void AppRootModel::bind(Registry &registry)
     m_subscriptions.push_back(registry.listen(
         updateSeverityProvider, [this](const auto &, const UpdateSeverity &s) { onSeverity(int(s)); }, true));
     setSessionBanner(registry.read(sessionExpiredProvider));
+    m_subscriptions.push_back(registry.listen(
+        ringingAlarmProvider,
+        [this](const auto &, const std::optional<Alarm> &alarm) {
+            if (m_alarmRinging == alarm.has_value())
+                return;
+            m_alarmRinging = alarm.has_value();
+            Q_EMIT alarmRingingChanged();
+        },
+        true));
 }
 
 void AppRootModel::listenToPlayback(Registry &registry)

@@ -15,10 +15,13 @@ class AppRootModel : public RegistryBound
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(bool sessionBannerVisible READ sessionBannerVisible NOTIFY sessionBannerVisibleChanged)
+    // While true the ring screen lies above everything.
+    Q_PROPERTY(bool alarmRinging READ alarmRinging NOTIFY alarmRingingChanged)
 public:
     using RegistryBound::RegistryBound;
 
     bool sessionBannerVisible() const { return m_sessionBanner; }
+    bool alarmRinging() const { return m_alarmRinging; }
 
     // "Sign in" of the session banner: hides it and starts sign-in; a failure is ignored.
     Q_INVOKABLE void signInFromBanner();
@@ -33,6 +36,7 @@ public:
 
 Q_SIGNALS:
     void sessionBannerVisibleChanged();
+    void alarmRingingChanged();
     // Replaces the current snack bar. 0 ms keeps it until dismissed; an action opens actionUrl.
     void snackRequested(const QString &text, int durationMs, const QString &actionText, const QUrl &actionUrl);
 
@@ -46,6 +50,7 @@ private:
     void setSessionBanner(bool visible);
 
     bool m_sessionBanner = false;
+    bool m_alarmRinging = false;
     std::vector<Subscription> m_subscriptions;
 };
 

@@ -30,7 +30,10 @@ CommandLine parseCommandLine(const QStringList &arguments)
                                       QStringLiteral("Base URL of the sign-in provider (default %1).")
                                           .arg(defaultIdentityBaseUrl()),
                                       QStringLiteral("url"), defaultIdentityBaseUrl());
-    parser.addOptions({help, version, service, identity});
+    const QCommandLineOption alarmFired(QStringLiteral("alarm-fired"),
+                                        QStringLiteral("Ring the alarm with this id (used by the desktop's timers)."),
+                                        QStringLiteral("id"));
+    parser.addOptions({help, version, service, identity, alarmFired});
 
     CommandLine result;
     // Qt's own options (-platform, -style...) pass through to the application object.
@@ -58,6 +61,17 @@ CommandLine parseCommandLine(const QStringList &arguments)
             result.exitCode = 2;
             return result;
         }
+    }
+    if (parser.isSet(alarmFired)) {
+        bool ok = false;
+        const int id = parser.value(alarmFired).toInt(&ok);
+        if (!ok || id <= 0) {
+            result.output = QStringLiteral("wavelorn: --alarm-fired needs an alarm id, got \"%1\"\n")
+                                .arg(parser.value(alarmFired));
+            result.exitCode = 2;
+            return result;
+        }
+        result.alarmFired = id;
     }
     result.serviceBaseUrl = parser.value(service);
     result.identityBaseUrl = parser.value(identity);

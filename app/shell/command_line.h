@@ -11,6 +11,8 @@ struct CommandLine
 {
     QString serviceBaseUrl;
     QString identityBaseUrl;
+    // --alarm-fired: the desktop's timer of this alarm (or its snooze) is due.
+    std::optional<int> alarmFired;
     // Set when the program should print this and exit without starting the app.
     std::optional<QString> output;
     int exitCode = 0;

@@ -17,6 +17,7 @@ const QHash<QString, QString> &namedRoutes()
 {
     static const QHash<QString, QString> routes{
         {QStringLiteral("/about"), QStringLiteral("AboutScreen")},
+        {QStringLiteral("/alarms"), QStringLiteral("AlarmsScreen")},
         {QStringLiteral("/settings"), QStringLiteral("SettingsScreen")},
         {QStringLiteral("/recordings"), QStringLiteral("RecordingsScreen")},
         {QStringLiteral("/podcasts"), QStringLiteral("PodcastsScreen")},

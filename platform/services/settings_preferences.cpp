@@ -1,5 +1,7 @@
 #include "services/settings_preferences.h"
 
+#include "core/errors.h"
+
 namespace wavelorn {
 
 SettingsPreferences::SettingsPreferences()
@@ -25,6 +27,13 @@ void SettingsPreferences::setValue(const QString &key, const QVariant &value)
     m_settings->setValue(key, value);
     // Written at once: a crash must not lose what the listener just set.
     m_settings->sync();
+}
+
+void SettingsPreferences::store(const QString &key, const QVariant &value)
+{
+    setValue(key, value);
+    if (m_settings->status() != QSettings::NoError)
+        throw AppError(QStringLiteral("Could not write the settings file %1").arg(m_settings->fileName()));
 }
 
 void SettingsPreferences::remove(const QString &key)

@@ -18,6 +18,7 @@ public:
     std::optional<QVariant> value(const QString &key) const override;
     void setValue(const QString &key, const QVariant &value) override;
     void remove(const QString &key) override;
+    void store(const QString &key, const QVariant &value) override;
 
     QString fileName() const { return m_settings->fileName(); }
 

@@ -382,7 +382,7 @@ private Q_SLOTS:
         QTest::newRow("defaults")
             << QByteArray("{}") << QByteArray(j("{'flags':{},'schemaVersion':1,'ttlSeconds':900,'version':{}}"));
         QTest::newRow("one nav list differs")
-            << QByteArray(j("{'nav':{'homeTabs':['browse'],'drawer':['radio','podcasts','settings','about']}}"))
+            << QByteArray(j("{'nav':{'homeTabs':['browse'],'drawer':['radio','podcasts','alarms','settings','about']}}"))
             << QByteArray(j("{'flags':{},'nav':{'homeTabs':['browse']},'schemaVersion':1,'ttlSeconds':900,'version':{}}"));
         QTest::newRow("sections")
             << QByteArray(j("{'nav':{'browseSections':[{'kind':'tag','source':'jazz','title':'Jazz'},{'kind':'tags'}]}}"))

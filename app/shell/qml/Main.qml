@@ -20,6 +20,8 @@ ApplicationWindow {
     AppRootModel {
         id: root
         onSnackRequested: (text, durationMs, actionText, actionUrl) => snack.show(text, durationMs, actionText, actionUrl)
+        // A ringing alarm comes to the front, whatever the window was doing.
+        onAlarmRingingChanged: if (alarmRinging) { window.show(); window.raise(); window.requestActivate() }
     }
 
     Component.onCompleted: {
@@ -64,6 +66,15 @@ ApplicationWindow {
         anchors.fill: parent
         active: Config.updateRequired
         sourceComponent: UpdateRequiredOverlay { }
+    }
+
+    // Above every page and overlay while an alarm rings; gone when it stops ringing.
+    Loader {
+        objectName: "ringScreenLayer"
+        anchors.fill: parent
+        active: root.alarmRinging
+        focus: active
+        sourceComponent: AlarmRingScreen { }
     }
 
     Shortcut {
