@@ -17,6 +17,17 @@ const char *kCandidateColumns =
     "c.stream_url, c.codec, c.bitrate, c.icy_name, c.resolver, c.formats, c.notes, c.status, c.attempts, "
     "c.next_attempt_at, c.seeded_at, c.resolved_at, c.stationuuid, s.name, s.source, s.listed";
 
+// A candidate with its linked station, then the given condition. Built by appending: GCC 12 at -O2
+// reports a chain of string + string as out of bounds (a false alarm, but an error here).
+std::string candidateQuery(const char *condition)
+{
+    std::string sql = "SELECT ";
+    sql.append(kCandidateColumns);
+    sql.append(" FROM candidates c LEFT JOIN stations s ON s.stationuuid = c.stationuuid ");
+    sql.append(condition);
+    return sql;
+}
+
 QJsonValue textOrNull(const std::string &text)
 {
     return text.empty() ? QJsonValue(QJsonValue::Null) : QJsonValue(QString::fromStdString(text));
@@ -239,11 +250,10 @@ void CandidateStore::seed(const std::string &icecastUrl)
 QJsonArray CandidateStore::list(const std::string &status, const std::string &q, int limit, int offset)
 {
     auto lock = m_db.lock();
-    auto st = m_db.prepare(std::string("SELECT ") + kCandidateColumns
-                           + " FROM candidates c LEFT JOIN stations s ON s.stationuuid = c.stationuuid "
-                             "WHERE (?1 = 'all' OR c.status = ?1) AND (?2 = '' OR lower(c.callsign || ' ' || c.label || ' ' "
-                             "|| c.city || ' ' || c.state || ' ' || c.website || ' ' || c.website_override || ' ' || "
-                             "c.stream_url) LIKE ?3 ESCAPE '\\') ORDER BY c.fid LIMIT ?4 OFFSET ?5");
+    auto st = m_db.prepare(candidateQuery("WHERE (?1 = 'all' OR c.status = ?1) AND (?2 = '' OR lower(c.callsign || ' ' || "
+                                          "c.label || ' ' || c.city || ' ' || c.state || ' ' || c.website || ' ' || "
+                                          "c.website_override || ' ' || c.stream_url) LIKE ?3 ESCAPE '\\') "
+                                          "ORDER BY c.fid LIMIT ?4 OFFSET ?5"));
     const std::string needle = QString::fromStdString(q).trimmed().toLower().toStdString();
     st.bind(1, status).bind(2, needle).bind(3, escapedLike(needle)).bind(4, limit).bind(5, offset);
     QJsonArray out;
@@ -284,8 +294,7 @@ QJsonArray CandidateStore::log(std::int64_t fid)
 std::optional<QJsonObject> CandidateStore::find(std::int64_t fid)
 {
     auto lock = m_db.lock();
-    auto st = m_db.prepare(std::string("SELECT ") + kCandidateColumns
-                           + " FROM candidates c LEFT JOIN stations s ON s.stationuuid = c.stationuuid WHERE c.fid = ?1");
+    auto st = m_db.prepare(candidateQuery("WHERE c.fid = ?1"));
     st.bind(1, fid);
     if (!st.step())
         return std::nullopt;
