@@ -29,6 +29,7 @@ ApplicationWindow {
     Connections {
         target: Router
         function onPushRequested(page, properties) { stack.push(page, properties) }
+        function onReplaceRequested(page, properties) { stack.replace(page, properties) }
         function onBackRequested() { if (stack.depth > 1) stack.pop() }
         function onPopToFirstRequested() { stack.pop(null) }
         function onMessageRequested(text, durationMs) { snack.show(text, durationMs, "", "") }

@@ -1,0 +1,255 @@
+#include "admin/admin_api.h"
+
+namespace wavelorn {
+
+namespace {
+
+QString fidPath(qint64 fid)
+{
+    return QStringLiteral("/candidates/") + QString::number(fid);
+}
+
+QueryMap page(int limit, int offset)
+{
+    return {{QStringLiteral("limit"), QString::number(limit)}, {QStringLiteral("offset"), QString::number(offset)}};
+}
+
+QList<QJsonObject> objectList(const HttpResponse &response)
+{
+    return ApiBase::decodeList(response, [](const QJsonObject &o) { return o; });
+}
+
+} // namespace
+
+AdminApi::AdminApi(QString baseUrl, std::shared_ptr<HttpClient> client)
+    : ApiBase(std::move(baseUrl), std::move(client), requestLimit)
+{
+}
+
+void AdminApi::checkAdmin(const HttpResponse &response)
+{
+    if (response.isSuccess())
+        return;
+    QJsonParseError parseError{};
+    const QJsonDocument document = QJsonDocument::fromJson(response.body, &parseError);
+    const QJsonValue error = document.isObject() ? document.object().value(QLatin1String("error")) : QJsonValue();
+    if (error.isString() && !error.toString().isEmpty())
+        throw AdminApiException(response.status, error.toString());
+    throw AdminApiException(response.status, QStringLiteral("HTTP %1").arg(response.status));
+}
+
+QUrl AdminApi::adminUri(const QString &path, const std::optional<QueryMap> &query) const
+{
+    return uri(QStringLiteral("/api/admin") + path, query);
+}
+
+QCoro::Task<QJsonObject> AdminApi::objectCall(QByteArray method, QUrl url, std::optional<QJsonObject> body,
+                                              std::optional<Duration> limit) const
+{
+    const HttpResponse response = method == "GET"
+        ? co_await get(url)
+        : co_await send(method, url, body ? std::optional<QString>(jsonBody(*body)) : std::nullopt, limit);
+    checkAdmin(response);
+    co_return response.body.trimmed().isEmpty() ? QJsonObject() : parseObject(response.body);
+}
+
+QCoro::Task<bool> AdminApi::isAdmin() const
+{
+    const HttpResponse response = co_await get(adminUri(QStringLiteral("/me")));
+    if (response.status == 401 || response.status == 403)
+        co_return false;
+    check(response);
+    co_return true;
+}
+
+QCoro::Task<QJsonObject> AdminApi::overview() const
+{
+    co_return co_await objectCall("GET", adminUri(QStringLiteral("/overview")), std::nullopt);
+}
+
+QCoro::Task<QJsonObject> AdminApi::configDoc() const
+{
+    co_return co_await objectCall("GET", adminUri(QStringLiteral("/config")), std::nullopt);
+}
+
+QCoro::Task<QJsonObject> AdminApi::putConfigDoc(QJsonObject doc) const
+{
+    co_return co_await objectCall("PUT", adminUri(QStringLiteral("/config")), doc);
+}
+
+QCoro::Task<QList<StationCandidate>> AdminApi::listCandidates(int limit, int offset, QString q, QString status) const
+{
+    QueryMap query = page(limit, offset);
+    query.insert(QStringLiteral("status"), status);
+    if (!q.isEmpty())
+        query.insert(QStringLiteral("q"), q);
+    const HttpResponse response = co_await get(adminUri(QStringLiteral("/candidates"), query));
+    co_return decodeList(response, &StationCandidate::fromJson);
+}
+
+QCoro::Task<QList<CandidateStat>> AdminApi::candidateStats() const
+{
+    const HttpResponse response = co_await get(adminUri(QStringLiteral("/candidates/stats")));
+    co_return decodeList(response, &CandidateStat::fromJson);
+}
+
+QCoro::Task<QList<CandidateLogEntry>> AdminApi::candidateLog(qint64 fid) const
+{
+    const HttpResponse response = co_await get(adminUri(fidPath(fid) + QStringLiteral("/log")));
+    co_return decodeList(response, &CandidateLogEntry::fromJson);
+}
+
+QCoro::Task<StationCandidate> AdminApi::candidateCall(QByteArray method, QString path, QJsonObject body,
+                                                      std::optional<Duration> limit) const
+{
+    co_return StationCandidate::fromJson(co_await objectCall(method, adminUri(path), body, limit));
+}
+
+QCoro::Task<StationCandidate> AdminApi::rejectCandidate(qint64 fid, QString notes) const
+{
+    QJsonObject body;
+    if (!notes.isEmpty())
+        body.insert(QStringLiteral("notes"), notes);
+    co_return co_await candidateCall("POST", fidPath(fid) + QStringLiteral("/reject"), body);
+}
+
+QCoro::Task<StationCandidate> AdminApi::resolveCandidate(qint64 fid) const
+{
+    co_return co_await candidateCall("POST", fidPath(fid) + QStringLiteral("/resolve"), QJsonObject(), resolveLimit);
+}
+
+QCoro::Task<StationCandidate> AdminApi::setCandidateWebsite(qint64 fid, std::optional<QString> url) const
+{
+    // No text clears the override: the service then goes back to Wikidata's website.
+    const QJsonObject body{{QStringLiteral("url"), url ? QJsonValue(*url) : QJsonValue(QJsonValue::Null)}};
+    co_return co_await candidateCall("PUT", fidPath(fid) + QStringLiteral("/website"), body);
+}
+
+QCoro::Task<StationCandidate> AdminApi::setCandidateStream(qint64 fid, QString url) const
+{
+    const QJsonObject body{{QStringLiteral("url"), url}};
+    co_return co_await candidateCall("PUT", fidPath(fid) + QStringLiteral("/stream"), body);
+}
+
+QCoro::Task<StationCandidate> AdminApi::promoteCandidate(qint64 fid) const
+{
+    co_return co_await candidateCall("POST", fidPath(fid) + QStringLiteral("/promote"), QJsonObject());
+}
+
+QCoro::Task<BulkResult> AdminApi::bulkCandidates(QString action, QList<qint64> fids, QString notes) const
+{
+    QJsonArray list;
+    for (qint64 fid : fids)
+        list.append(fid);
+    QJsonObject body{{QStringLiteral("action"), action}, {QStringLiteral("fids"), list}};
+    if (!notes.isEmpty())
+        body.insert(QStringLiteral("notes"), notes);
+    co_return BulkResult::fromJson(co_await objectCall("POST", adminUri(QStringLiteral("/candidates/bulk")), body, bulkLimit));
+}
+
+QCoro::Task<QList<DupGroup>> AdminApi::listDups(QString klass, int limit, int offset, QString q, QString status) const
+{
+    QueryMap query = page(limit, offset);
+    query.insert(QStringLiteral("status"), status);
+    query.insert(QStringLiteral("class"), klass);
+    if (!q.isEmpty())
+        query.insert(QStringLiteral("q"), q);
+    const HttpResponse response = co_await get(adminUri(QStringLiteral("/dups"), query));
+    co_return decodeList(response, &DupGroup::fromJson);
+}
+
+QCoro::Task<QList<DupStat>> AdminApi::dupStats() const
+{
+    const HttpResponse response = co_await get(adminUri(QStringLiteral("/dups/stats")));
+    co_return decodeList(response, &DupStat::fromJson);
+}
+
+QCoro::Task<QList<QJsonObject>> AdminApi::dupMembers(qint64 id) const
+{
+    const HttpResponse response = co_await get(adminUri(QStringLiteral("/dups/%1/members").arg(id)));
+    co_return objectList(response);
+}
+
+QCoro::Task<DupGroup> AdminApi::dupCall(qint64 id, QString action, QJsonObject body) const
+{
+    co_return DupGroup::fromJson(
+        co_await objectCall("POST", adminUri(QStringLiteral("/dups/%1/%2").arg(id).arg(action)), body));
+}
+
+QCoro::Task<DupGroup> AdminApi::confirmDup(qint64 id, std::optional<QString> canonical, QStringList exclude) const
+{
+    QJsonObject body;
+    if (canonical)
+        body.insert(QStringLiteral("canonical"), *canonical);
+    if (!exclude.isEmpty())
+        body.insert(QStringLiteral("exclude"), QJsonArray::fromStringList(exclude));
+    co_return co_await dupCall(id, QStringLiteral("confirm"), body);
+}
+
+QCoro::Task<DupGroup> AdminApi::rejectDup(qint64 id, QString notes) const
+{
+    QJsonObject body;
+    if (!notes.isEmpty())
+        body.insert(QStringLiteral("notes"), notes);
+    co_return co_await dupCall(id, QStringLiteral("reject"), body);
+}
+
+QCoro::Task<DupGroup> AdminApi::undoDup(qint64 id) const
+{
+    co_return co_await dupCall(id, QStringLiteral("undo"), QJsonObject());
+}
+
+QCoro::Task<> AdminApi::adopt(QString uuid, QStringList fields, QString from) const
+{
+    const QJsonObject body{{QStringLiteral("from"), from}, {QStringLiteral("fields"), QJsonArray::fromStringList(fields)}};
+    const QUrl url = adminUri(QStringLiteral("/stations/") + pathSegment(uuid) + QStringLiteral("/adopt"));
+    checkAdmin(co_await send("POST", url, jsonBody(body)));
+}
+
+QCoro::Task<QList<QJsonObject>> AdminApi::listStations(QString list, int limit, int offset) const
+{
+    const HttpResponse response = co_await get(adminUri(QStringLiteral("/stations/") + pathSegment(list), page(limit, offset)));
+    checkAdmin(response);
+    co_return objectList(response);
+}
+
+QCoro::Task<QList<QJsonObject>> AdminApi::searchAllStations(QString q, int limit, int offset) const
+{
+    QueryMap query = page(limit, offset);
+    query.insert(QStringLiteral("q"), q);
+    const HttpResponse response = co_await get(adminUri(QStringLiteral("/stations/search"), query));
+    checkAdmin(response);
+    co_return objectList(response);
+}
+
+QCoro::Task<QJsonObject> AdminApi::inspector(QString uuid) const
+{
+    co_return co_await objectCall("GET", adminUri(QStringLiteral("/stations/") + pathSegment(uuid)), std::nullopt);
+}
+
+QCoro::Task<QJsonObject> AdminApi::putOverride(QString uuid, QJsonObject fields) const
+{
+    co_return co_await objectCall(
+        "PUT", adminUri(QStringLiteral("/stations/") + pathSegment(uuid) + QStringLiteral("/override")), fields);
+}
+
+QCoro::Task<QJsonObject> AdminApi::deleteOverride(QString uuid) const
+{
+    co_return co_await objectCall(
+        "DELETE", adminUri(QStringLiteral("/stations/") + pathSegment(uuid) + QStringLiteral("/override")), std::nullopt);
+}
+
+QCoro::Task<QJsonObject> AdminApi::promoteUserStation(QString uuid) const
+{
+    co_return co_await objectCall("POST",
+                                  adminUri(QStringLiteral("/stations/") + pathSegment(uuid) + QStringLiteral("/promote")),
+                                  QJsonObject(), promoteStationLimit);
+}
+
+QCoro::Task<> AdminApi::unpromoteUserStation(QString uuid) const
+{
+    const QUrl url = adminUri(QStringLiteral("/stations/") + pathSegment(uuid) + QStringLiteral("/promote"));
+    checkAdmin(co_await send("DELETE", url));
+}
+
+} // namespace wavelorn
