@@ -11,14 +11,11 @@
 
 namespace wavelorn {
 
+using admintext::tr;
+
 using adminjson::integer;
 
 namespace {
-
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("Admin", text);
-}
 
 // A list of {name: ..., count: ...} objects, or an object of name -> count (or -> object):
 // the service may send either.

@@ -2,20 +2,19 @@
 
 #include "admin/admin_json.h"
 
+#include "admin/admin_text.h"
+
 #include <QCoreApplication>
 #include <QJsonArray>
 #include <QRegularExpression>
 
 namespace wavelorn {
 
+using admintext::tr;
+
 using namespace adminjson;
 
 namespace {
-
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("Admin", text);
-}
 
 bool known(const std::optional<QString> &text)
 {

@@ -10,7 +10,7 @@
 #include <QStringList>
 #include <QUrl>
 
-#include <compare>
+#include <tuple>
 #include <optional>
 
 namespace wavelorn {
@@ -149,7 +149,11 @@ struct CandidateQueueKey
 {
     QString status;
     QString search;
-    friend auto operator<=>(const CandidateQueueKey &, const CandidateQueueKey &) = default;
+    friend bool operator==(const CandidateQueueKey &, const CandidateQueueKey &) = default;
+    friend bool operator<(const CandidateQueueKey &a, const CandidateQueueKey &b)
+    {
+        return std::tie(a.status, a.search) < std::tie(b.status, b.search);
+    }
 };
 
 struct DupQueueKey
@@ -157,7 +161,11 @@ struct DupQueueKey
     QString klass;
     QString status;
     QString search;
-    friend auto operator<=>(const DupQueueKey &, const DupQueueKey &) = default;
+    friend bool operator==(const DupQueueKey &, const DupQueueKey &) = default;
+    friend bool operator<(const DupQueueKey &a, const DupQueueKey &b)
+    {
+        return std::tie(a.klass, a.status, a.search) < std::tie(b.klass, b.status, b.search);
+    }
 };
 
 enum class AdminSection { Home, Dups, Candidates, Stations, Config };

@@ -5,6 +5,11 @@
 
 namespace wavelorn::admintext {
 
+QString tr(const char *text)
+{
+    return QCoreApplication::translate("Admin", text);
+}
+
 QString count(qint64 value)
 {
     const bool negative = value < 0;

@@ -7,6 +7,9 @@
 
 namespace wavelorn::admintext {
 
+// A text of the administration screens, ready for translation.
+QString tr(const char *text);
+
 // 1234567 -> "1,234,567".
 QString count(qint64 value);
 // "{n} min ago" under an hour, "{n} h ago" under 48 hours, else "{n} days ago"; "never" without
