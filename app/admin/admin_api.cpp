@@ -46,9 +46,16 @@ QUrl AdminApi::adminUri(const QString &path, const std::optional<QueryMap> &quer
 QCoro::Task<QJsonObject> AdminApi::objectCall(QByteArray method, QUrl url, std::optional<QJsonObject> body,
                                               std::optional<Duration> limit) const
 {
-    const HttpResponse response = method == "GET"
-        ? co_await get(url)
-        : co_await send(method, url, body ? std::optional<QString>(jsonBody(*body)) : std::nullopt, limit);
+    // Arguments of an awaited call are named values: g++ 12 destroys a converted temporary twice.
+    HttpResponse response;
+    if (method == "GET") {
+        response = co_await get(url);
+    } else {
+        std::optional<QString> text;
+        if (body)
+            text = jsonBody(*body);
+        response = co_await send(method, url, text, limit);
+    }
     checkAdmin(response);
     co_return response.body.trimmed().isEmpty() ? QJsonObject() : parseObject(response.body);
 }
@@ -203,7 +210,8 @@ QCoro::Task<> AdminApi::adopt(QString uuid, QStringList fields, QString from) co
 {
     const QJsonObject body{{QStringLiteral("from"), from}, {QStringLiteral("fields"), QJsonArray::fromStringList(fields)}};
     const QUrl url = adminUri(QStringLiteral("/stations/") + pathSegment(uuid) + QStringLiteral("/adopt"));
-    checkAdmin(co_await send("POST", url, jsonBody(body)));
+    const std::optional<QString> text = jsonBody(body);
+    checkAdmin(co_await send("POST", url, text));
 }
 
 QCoro::Task<QList<QJsonObject>> AdminApi::listStations(QString list, int limit, int offset) const

@@ -58,7 +58,7 @@ StationCandidate StationCandidate::fromJson(const QJsonObject &j)
 
 QString StationCandidate::title() const
 {
-    QString result = known(callsign) ? *callsign : label;
+    QString result = known(callsign) ? callsign->trimmed() : label;
     if (known(frequency) && known(band)) {
         QString f = frequency->trimmed();
         bool ok = false;

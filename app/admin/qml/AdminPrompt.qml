@@ -20,6 +20,7 @@ Dialog {
         confirmText = confirm
         field.text = initial
         open()
+        field.forceActiveFocus()
     }
 
     objectName: "adminPrompt"

@@ -8,9 +8,10 @@ Page {
     id: page
     objectName: "candidateQueueScreen"
     title: qsTr("FCC wikidata")
+    Component.onCompleted: list.forceActiveFocus()
 
     CandidateQueueModel {
-        id: queue
+        id: candidates
         objectName: "candidateQueueModel"
         onNotice: (text, ms) => Router.showMessage(text, ms)
         onScrollToRequested: (index) => list.scrollTo(index)
@@ -35,7 +36,7 @@ Page {
             objectName: "candidateRefresh"
             iconName: "refresh"
             text: qsTr("Refresh")
-            onClicked: queue.refresh()
+            onClicked: candidates.refresh()
         }
     }
 
@@ -53,14 +54,14 @@ Page {
                     Layout.fillWidth: true
                     spacing: 6
                     Repeater {
-                        model: queue.filters
+                        model: candidates.filters
                         Button {
                             objectName: "candidateFilter_" + modelData.status
                             text: modelData.label
                             checkable: true
-                            checked: queue.statusFilter === modelData.status
+                            checked: candidates.statusFilter === modelData.status
                             font.pixelSize: 12
-                            onClicked: { queue.chooseFilter(modelData.status); list.forceActiveFocus() }
+                            onClicked: { candidates.chooseFilter(modelData.status); list.forceActiveFocus() }
                         }
                     }
                 }
@@ -74,7 +75,7 @@ Page {
                         placeholderText: qsTr("Call sign, name, city, state, website or stream URL  ( / )")
                         Accessible.name: qsTr("Search candidates")
                         Accessible.searchEdit: true
-                        onAccepted: { queue.submitSearch(text); list.forceActiveFocus() }
+                        onAccepted: { candidates.submitSearch(text); list.forceActiveFocus() }
                         Keys.onEscapePressed: list.forceActiveFocus()
                     }
                     AdminToolButton {
@@ -82,7 +83,7 @@ Page {
                         visible: search.text.length > 0
                         iconName: "close"
                         text: qsTr("Clear search")
-                        onClicked: { search.clear(); queue.submitSearch(""); list.forceActiveFocus() }
+                        onClicked: { search.clear(); candidates.submitSearch(""); list.forceActiveFocus() }
                     }
                 }
             }
@@ -92,13 +93,13 @@ Page {
             objectName: "candidateSelectionBar"
             Layout.fillWidth: true
             Layout.margins: 8
-            visible: queue.selectedCount > 0
-            Label { text: qsTr("%1 selected").arg(queue.selectedCount); Layout.fillWidth: true }
-            Button { objectName: "candidateBulkAdd"; text: qsTr("Add selected"); enabled: !queue.bulkRunning; onClicked: queue.requestBulkAdd() }
-            Button { objectName: "candidateBulkReject"; text: qsTr("Reject selected"); enabled: !queue.bulkRunning; onClicked: queue.requestBulkReject() }
-            Button { objectName: "candidateSelectAll"; text: qsTr("Select all loaded"); enabled: !queue.bulkRunning; onClicked: queue.selectAllLoaded() }
-            Button { objectName: "candidateClearSelection"; text: qsTr("Clear"); enabled: !queue.bulkRunning; onClicked: queue.clearSelection() }
-            BusyIndicator { visible: queue.bulkRunning; running: visible; implicitWidth: 24; implicitHeight: 24 }
+            visible: candidates.selectedCount > 0
+            Label { text: qsTr("%1 selected").arg(candidates.selectedCount); Layout.fillWidth: true }
+            Button { objectName: "candidateBulkAdd"; text: qsTr("Add selected"); enabled: !candidates.bulkRunning; onClicked: candidates.requestBulkAdd() }
+            Button { objectName: "candidateBulkReject"; text: qsTr("Reject selected"); enabled: !candidates.bulkRunning; onClicked: candidates.requestBulkReject() }
+            Button { objectName: "candidateSelectAll"; text: qsTr("Select all loaded"); enabled: !candidates.bulkRunning; onClicked: candidates.selectAllLoaded() }
+            Button { objectName: "candidateClearSelection"; text: qsTr("Clear"); enabled: !candidates.bulkRunning; onClicked: candidates.clearSelection() }
+            BusyIndicator { visible: candidates.bulkRunning; running: visible; implicitWidth: 24; implicitHeight: 24 }
         }
 
         ListView {
@@ -109,11 +110,11 @@ Page {
             clip: true
             focus: true
             spacing: 8
-            model: queue.rows
+            model: candidates.rows
             boundsBehavior: Flickable.StopAtBounds
             ScrollBar.vertical: ScrollBar { }
-            Keys.onPressed: (event) => { if (queue.handleKey(event.text)) event.accepted = true }
-            onContentYChanged: if (StationText.nearEnd(contentY - originY, height, contentHeight)) queue.loadMore()
+            Keys.onPressed: (event) => { if (candidates.handleKey(event.text)) event.accepted = true }
+            onContentYChanged: if (StationText.nearEnd(contentY - originY, height, contentHeight)) candidates.loadMore()
 
             // The card at a fifth of the view's height, as a short glide.
             function scrollTo(index) {
@@ -129,23 +130,23 @@ Page {
 
             delegate: CandidateCard {
                 width: ListView.view.width
-                queue: queue
+                queue: candidates
             }
             footer: ColumnLayout {
                 width: list.width
-                BusyIndicator { Layout.alignment: Qt.AlignHCenter; visible: queue.loading || queue.loadingMore; running: visible }
+                BusyIndicator { Layout.alignment: Qt.AlignHCenter; visible: candidates.loading || candidates.loadingMore; running: visible }
                 Label {
                     objectName: "candidateEmpty"
                     Layout.alignment: Qt.AlignHCenter
                     Layout.margins: 16
-                    visible: !queue.loading && list.count === 0 && queue.errorText.length === 0
+                    visible: !candidates.loading && list.count === 0 && candidates.errorText.length === 0
                     text: qsTr("No candidates here")
                 }
                 Label {
                     Layout.fillWidth: true
                     Layout.margins: 16
-                    visible: queue.errorText.length > 0
-                    text: qsTr("Error: %1").arg(queue.errorText)
+                    visible: candidates.errorText.length > 0
+                    text: qsTr("Error: %1").arg(candidates.errorText)
                     color: Neu.error
                     wrapMode: Text.Wrap
                 }
@@ -167,13 +168,13 @@ Page {
     AdminConfirm {
         id: addConfirm
         objectName: "candidateAddConfirm"
-        onConfirmed: (fid) => queue.add(fid)
+        onConfirmed: (fid) => candidates.add(fid)
         onClosed: list.forceActiveFocus()
     }
     AdminConfirm {
         id: bulkConfirm
         objectName: "candidateBulkConfirm"
-        onConfirmed: queue.bulk("promote", "")
+        onConfirmed: candidates.bulk("promote", "")
         onClosed: list.forceActiveFocus()
     }
     AdminPrompt {
@@ -181,10 +182,10 @@ Page {
         objectName: "candidatePrompt"
         onClosed: list.forceActiveFocus()
         onAnswered: (kind, fid, text) => {
-            if (kind === "reject") queue.reject(fid, text)
-            else if (kind === "stream") queue.setStream(fid, text)
-            else if (kind === "website") queue.setWebsite(fid, text)
-            else if (kind === "bulkReject") queue.bulk("reject", text)
+            if (kind === "reject") candidates.reject(fid, text)
+            else if (kind === "stream") candidates.setStream(fid, text)
+            else if (kind === "website") candidates.setWebsite(fid, text)
+            else if (kind === "bulkReject") candidates.bulk("reject", text)
         }
     }
     CandidateStatesHelp { id: statesHelp; onClosed: list.forceActiveFocus() }

@@ -8,9 +8,10 @@ Page {
     id: page
     objectName: "dupQueueScreen"
     title: qsTr("Duplicates")
+    Component.onCompleted: list.forceActiveFocus()
 
     DupQueueModel {
-        id: queue
+        id: dups
         objectName: "dupQueueModel"
         onNotice: (text, ms) => Router.showMessage(text, ms)
         onScrollToRequested: (index) => list.scrollTo(index)
@@ -22,7 +23,7 @@ Page {
     header: AdminAppBar {
         title: page.title
         section: "dups"
-        AdminToolButton { objectName: "dupRefresh"; iconName: "refresh"; text: qsTr("Refresh"); onClicked: queue.refresh() }
+        AdminToolButton { objectName: "dupRefresh"; iconName: "refresh"; text: qsTr("Refresh"); onClicked: dups.refresh() }
     }
 
     ColumnLayout {
@@ -39,14 +40,14 @@ Page {
                     Layout.fillWidth: true
                     spacing: 6
                     Repeater {
-                        model: queue.classes
+                        model: dups.classes
                         Button {
                             objectName: "dupClass_" + modelData.klass
                             text: modelData.label
                             checkable: true
-                            checked: queue.classFilter === modelData.klass
+                            checked: dups.classFilter === modelData.klass
                             font.pixelSize: 12
-                            onClicked: { queue.chooseClass(modelData.klass); list.forceActiveFocus() }
+                            onClicked: { dups.chooseClass(modelData.klass); list.forceActiveFocus() }
                         }
                     }
                 }
@@ -54,10 +55,10 @@ Page {
                     Layout.fillWidth: true
                     ComboBox {
                         objectName: "dupStatusFilter"
-                        model: queue.statuses
-                        currentIndex: Math.max(0, queue.statuses.indexOf(queue.statusFilter))
+                        model: dups.statuses
+                        currentIndex: Math.max(0, dups.statuses.indexOf(dups.statusFilter))
                         Accessible.name: qsTr("Status")
-                        onActivated: (index) => { queue.chooseStatus(queue.statuses[index]); list.forceActiveFocus() }
+                        onActivated: (index) => { dups.chooseStatus(dups.statuses[index]); list.forceActiveFocus() }
                     }
                     TextField {
                         id: search
@@ -66,14 +67,14 @@ Page {
                         placeholderText: qsTr("Find by station name or URL  ( / )")
                         Accessible.name: qsTr("Find duplicates")
                         Accessible.searchEdit: true
-                        onAccepted: { queue.submitSearch(text); list.forceActiveFocus() }
+                        onAccepted: { dups.submitSearch(text); list.forceActiveFocus() }
                         Keys.onEscapePressed: list.forceActiveFocus()
                     }
                     AdminToolButton {
                         visible: search.text.length > 0
                         iconName: "close"
                         text: qsTr("Clear search")
-                        onClicked: { search.clear(); queue.submitSearch(""); list.forceActiveFocus() }
+                        onClicked: { search.clear(); dups.submitSearch(""); list.forceActiveFocus() }
                     }
                 }
             }
@@ -87,11 +88,11 @@ Page {
             clip: true
             focus: true
             spacing: 8
-            model: queue.rows
+            model: dups.rows
             boundsBehavior: Flickable.StopAtBounds
             ScrollBar.vertical: ScrollBar { }
-            Keys.onPressed: (event) => { if (queue.handleKey(event.text)) event.accepted = true }
-            onContentYChanged: if (StationText.nearEnd(contentY - originY, height, contentHeight)) queue.loadMore()
+            Keys.onPressed: (event) => { if (dups.handleKey(event.text)) event.accepted = true }
+            onContentYChanged: if (StationText.nearEnd(contentY - originY, height, contentHeight)) dups.loadMore()
 
             function scrollTo(index) {
                 positionViewAtIndex(index, ListView.Contain)
@@ -103,22 +104,22 @@ Page {
             }
             NumberAnimation { id: glide; target: list; property: "contentY"; duration: 120 }
 
-            delegate: DupGroupCard { width: ListView.view.width; queue: queue }
+            delegate: DupGroupCard { width: ListView.view.width; queue: dups }
             footer: ColumnLayout {
                 width: list.width
-                BusyIndicator { Layout.alignment: Qt.AlignHCenter; visible: queue.loading; running: visible }
+                BusyIndicator { Layout.alignment: Qt.AlignHCenter; visible: dups.loading; running: visible }
                 Label {
                     objectName: "dupEmpty"
                     Layout.alignment: Qt.AlignHCenter
                     Layout.margins: 16
-                    visible: !queue.loading && list.count === 0 && queue.errorText.length === 0
+                    visible: !dups.loading && list.count === 0 && dups.errorText.length === 0
                     text: qsTr("No groups here")
                 }
                 Label {
                     Layout.fillWidth: true
                     Layout.margins: 16
-                    visible: queue.errorText.length > 0
-                    text: qsTr("Error: %1").arg(queue.errorText)
+                    visible: dups.errorText.length > 0
+                    text: qsTr("Error: %1").arg(dups.errorText)
                     color: Neu.error
                     wrapMode: Text.Wrap
                 }
@@ -138,6 +139,6 @@ Page {
         id: prompt
         objectName: "dupPrompt"
         onClosed: list.forceActiveFocus()
-        onAnswered: (kind, id, text) => queue.reject(id, text)
+        onAnswered: (kind, id, text) => dups.reject(id, text)
     }
 }
