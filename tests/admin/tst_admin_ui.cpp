@@ -4,6 +4,7 @@
 #include "admin_fixture.h"
 #include "shell/router.h"
 
+#include <QDir>
 #include <QTest>
 
 using namespace wavelorn;
@@ -15,6 +16,40 @@ namespace {
 CandidateQueueModel *queueOf(AdminFixture &a)
 {
     return qobject_cast<CandidateQueueModel *>(a.f.ui->find(u"candidateQueueModel"_s));
+}
+
+// Sample answers of the service for the screens that are only drawn.
+void serveSamples(AdminFixture &a)
+{
+    auto json = [](const char *text) { return ScriptedHttpPeer::Reply::json(200, sq(text)); };
+    a.f.service.route("GET", u"/api/admin/overview"_s, json(
+        "{'generated_at':'2027-01-03T11:58:00Z','dups':[{'class':'exact_url_named','status':'pending','groups':12}],"
+        "'candidates':[{'status':'resolved','count':8},{'status':'new','count':1200}],"
+        "'catalog':{'total':41234,'listed':40000,'sources':[{'source':'radio-browser','total':40000,'listed':39000},"
+        "{'source':'us-seed','total':1200,'listed':990},{'source':'local','total':34,'listed':10}],"
+        "'unlisted_by':[{'reason':'hidden','count':12},{'reason':'health:timeout','count':800}]},"
+        "'overrides':{'count':31,'updated_at':'2027-01-03T09:00:00Z'},"
+        "'health':{'by_status':[{'status':'ok','count':38000},{'status':'timeout','count':900}],'icy':{'yes':20000,'no':100,'unknown':5},"
+        "'last_checked_at':'2027-01-03T11:00:00Z','checked_24h':5000},"
+        "'resolver':{'promoted_24h':4,'matched_24h':2,'held_24h':1,'last_activity_at':'2027-01-03T03:00:00Z'}}"));
+    a.f.service.route("GET", u"/api/admin/config"_s, json(
+        "{'doc':{'flags':{'podcasts':false},'version':{'minimum':'0.1'},'copy':{'about.notice':'Hello'}},"
+        "'meta':{'updatedAt':'2027-01-02T10:00:00Z','updatedBy':'dev'}}"));
+    a.f.service.route("GET", u"/api/admin/stations/u1"_s, json(
+        "{'raw':{'name':'Radio Raw','url':'http://h/raw','tags':'pop,rock','source':'radio-browser','votes':3},"
+        "'effective':{'name':'Radio Shown','url':'http://h/raw','tags_arr':['pop','jazz'],'listed':true,'votes':3},"
+        "'override':{'name':'Radio Shown','tags_add':['jazz'],'tags_remove':['rock'],'notes':'renamed'},"
+        "'health':{'status':'ok','http_status':200,'checked_at':'2027-01-03T10:00:00Z'},'merged_duplicates':['x','y']}"));
+    a.f.service.route("GET", u"/api/admin/stations/overrides"_s, json(
+        "[{'stationuuid':'u1','name':'Radio Shown','url':'http://h/raw','listed':true,'updated_at':'2027-01-03T10:00:00Z',"
+        "'override':{'name':'Radio Shown','tags_add':['jazz'],'notes':'renamed by hand'}},"
+        "{'stationuuid':'u2','name':'Junk FM','url':'http://h/junk','listed':false,'override':{'hidden':true}}]"));
+    a.admin.groups << AdminService::group(1, u"pending"_s) << AdminService::group(2, u"confirmed"_s);
+    a.admin.candidates << AdminService::candidate(1, u"resolved"_s) << AdminService::candidate(2, u"resolved"_s);
+    a.admin.candidates[0].insert(u"notes"_s, u"probe 404; hint: tunein https://tunein.example/s1."_s);
+    a.admin.candidates[0].insert(u"city"_s, u"Austin"_s);
+    a.admin.candidates[0].insert(u"state"_s, u"TX"_s);
+    a.admin.candidates[0].insert(u"wikidata_qid"_s, u"Q4242"_s);
 }
 
 void typeKey(AdminFixture &a, char key)
@@ -91,6 +126,35 @@ private Q_SLOTS:
         QCOMPARE(QJsonDocument::fromJson(a.f.service.requestsTo(u"/api/admin/candidates/1/reject"_s).last().body).object(),
                  (QJsonObject{{u"notes"_s, u"sister station"_s}}));
         QTRY_COMPARE(queueOf(a)->cursor(), 1);
+    }
+
+    // Each screen loads without a QML warning; with WAVELORN_SCREENSHOT_DIR set, it is drawn there.
+    void everyScreenDrawsCleanly_data()
+    {
+        QTest::addColumn<QString>("screen");
+        QTest::addColumn<QVariantMap>("properties");
+        QTest::addColumn<QString>("ready"); // an item that shows once the data is in
+        QTest::newRow("home") << u"AdminHomeScreen"_s << QVariantMap() << u"overviewCard"_s;
+        QTest::newRow("candidates") << u"CandidateQueueScreen"_s << QVariantMap() << u"candidateCard"_s;
+        QTest::newRow("dups") << u"DupQueueScreen"_s << QVariantMap() << u"dupGroupCard"_s;
+        QTest::newRow("lists") << u"EditorialListsScreen"_s << QVariantMap() << u"editorialRow"_s;
+        QTest::newRow("editor") << u"AdminStationEditorScreen"_s << QVariantMap{{u"uuid"_s, u"u1"_s}} << u"stationEditorChip"_s;
+        QTest::newRow("config") << u"ConfigEditorScreen"_s << QVariantMap() << u"configMeta"_s;
+    }
+    void everyScreenDrawsCleanly()
+    {
+        QFETCH(QString, screen);
+        QFETCH(QVariantMap, properties);
+        QFETCH(QString, ready);
+        AdminFixture a({720, 1100});
+        serveSamples(a);
+        QVERIFY(a.f.ui->load(screen, properties));
+        QTRY_VERIFY(!a.f.ui->visibleItems(ready).isEmpty());
+        a.f.ui->settle(100);
+        QVERIFY2(a.f.ui->warnings().isEmpty(), qPrintable(a.f.ui->warnings().join(u'\n')));
+        const QString dir = qEnvironmentVariable("WAVELORN_SCREENSHOT_DIR");
+        if (!dir.isEmpty())
+            QVERIFY(a.f.ui->window().grabWindow().save(QDir(dir).filePath(u"admin-"_s + QString::fromLatin1(QTest::currentDataTag()) + u".png"_s)));
     }
 
     void onlyAdministratorsSeeTheWayIn_data()

@@ -35,6 +35,7 @@ Page {
             ColumnLayout {
                 width: scroll.availableWidth
                 spacing: 12
+                Item { implicitHeight: 4 }
 
                 BusyIndicator {
                     objectName: "adminHomeProgress"
@@ -101,7 +102,6 @@ Page {
                                         Label {
                                             text: line.modelData.value
                                             font.weight: Font.Bold
-                                            font.features: { "tnum": 1 }
                                         }
                                         Label {
                                             Layout.fillWidth: true

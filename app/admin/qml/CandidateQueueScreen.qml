@@ -110,6 +110,10 @@ Page {
             clip: true
             focus: true
             spacing: 8
+            topMargin: 8
+            bottomMargin: 8
+            leftMargin: 8
+            rightMargin: 8
             model: candidates.rows
             boundsBehavior: Flickable.StopAtBounds
             ScrollBar.vertical: ScrollBar { }
@@ -129,11 +133,11 @@ Page {
             NumberAnimation { id: glide; target: list; property: "contentY"; duration: 120 }
 
             delegate: CandidateCard {
-                width: ListView.view.width
+                width: ListView.view.width - 16
                 queue: candidates
             }
             footer: ColumnLayout {
-                width: list.width
+                width: list.width - 16
                 BusyIndicator { Layout.alignment: Qt.AlignHCenter; visible: candidates.loading || candidates.loadingMore; running: visible }
                 Label {
                     objectName: "candidateEmpty"

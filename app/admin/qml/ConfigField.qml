@@ -28,16 +28,25 @@ ColumnLayout {
             ToolTip.visible: swatchHover.hovered
             ToolTip.text: root.editor.swatchServed(root.field.path) ? qsTr("Served value") : qsTr("Compiled default")
         }
-        TextArea {
+        TextField {
             id: input
             objectName: "configField_" + root.field.path
+            visible: root.field.lines <= 1
             Layout.fillWidth: true
+            placeholderText: root.field.hint
+            Accessible.name: root.field.label
+            text: root.editor.revision, root.editor.fieldText(root.field.path)
+            onTextEdited: root.editor.setField(root.field.path, root.field.kind, text)
+        }
+        TextArea {
+            objectName: "configArea_" + root.field.path
+            visible: root.field.lines > 1
+            Layout.fillWidth: true
+            Layout.preferredHeight: root.field.lines * font.pixelSize * 1.5 + topPadding + bottomPadding
             placeholderText: root.field.hint
             Accessible.name: root.field.label
             wrapMode: TextEdit.Wrap
             text: root.editor.revision, root.editor.fieldText(root.field.path)
-            Layout.preferredHeight: root.field.lines > 1 ? root.field.lines * font.pixelSize * 1.6 + topPadding + bottomPadding : -1
-            Keys.onReturnPressed: (event) => event.accepted = root.field.lines <= 1
             onTextChanged: if (activeFocus) root.editor.setField(root.field.path, root.field.kind, text)
         }
     }

@@ -53,7 +53,9 @@ NeuPanel {
                 }
                 CheckBox {
                     objectName: "dupInclude"
-                    visible: !modelData.canonical
+                    // Kept in place for the canonical, so that the names line up.
+                    opacity: modelData.canonical ? 0 : 1
+                    enabled: !modelData.canonical
                     checked: !modelData.excluded
                     Accessible.name: qsTr("Include %1 in the merge").arg(modelData.name)
                     onClicked: card.queue.toggleExcluded(card.row.id, modelData.uuid)

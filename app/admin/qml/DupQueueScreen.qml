@@ -88,6 +88,10 @@ Page {
             clip: true
             focus: true
             spacing: 8
+            topMargin: 8
+            bottomMargin: 8
+            leftMargin: 8
+            rightMargin: 8
             model: dups.rows
             boundsBehavior: Flickable.StopAtBounds
             ScrollBar.vertical: ScrollBar { }
@@ -104,9 +108,9 @@ Page {
             }
             NumberAnimation { id: glide; target: list; property: "contentY"; duration: 120 }
 
-            delegate: DupGroupCard { width: ListView.view.width; queue: dups }
+            delegate: DupGroupCard { width: ListView.view.width - 16; queue: dups }
             footer: ColumnLayout {
-                width: list.width
+                width: list.width - 16
                 BusyIndicator { Layout.alignment: Qt.AlignHCenter; visible: dups.loading; running: visible }
                 Label {
                     objectName: "dupEmpty"
