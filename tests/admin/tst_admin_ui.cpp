@@ -1,10 +1,12 @@
 // The admin screens offscreen: the candidate queue's keyboard rules, and who sees the way in.
 #include "account/drawer_model.h"
 #include "admin/candidate_queue_model.h"
+#include "catalogue/radio_station.h"
 #include "admin_fixture.h"
 #include "shell/router.h"
 
 #include <QDir>
+#include <QSignalSpy>
 #include <QTest>
 
 using namespace wavelorn;
@@ -181,6 +183,22 @@ private Q_SLOTS:
         Router router(a.f.registry.get());
         QCOMPARE(router.openRoute(u"/admin/candidates"_s), admin);
         QCOMPARE(router.replaceRoute(u"/admin"_s), admin);
+
+        // The station detail's way into the editor.
+        RadioStation station;
+        station.stationuuid = u"s1"_s;
+        station.name = u"Alpha FM"_s;
+        station.url = u"http://127.0.0.1:9/a"_s;
+        QVERIFY(a.f.ui->load(u"StationDetailScreen"_s, {{u"station"_s, QVariant::fromValue(station)}}));
+        QTRY_COMPARE(a.f.ui->isShown(a.f.ui->item(u"stationAdminEdit"_s)), admin);
+        if (admin) {
+            auto *shell = qobject_cast<Router *>(a.f.ui->singleton("Router"));
+            QSignalSpy pushed(shell, &Router::pushRequested);
+            QVERIFY(a.f.ui->click(u"stationAdminEdit"_s));
+            QCOMPARE(pushed.size(), 1);
+            QCOMPARE(pushed.at(0).at(0).toUrl().fileName(), u"AdminStationEditorScreen.qml"_s);
+            QCOMPARE(pushed.at(0).at(1).toMap().value(u"uuid"_s).toString(), u"s1"_s);
+        }
 
         a.f.registry->read(storeProvider.notifier())->clearOidcTokens();
         a.f.ui->settle(100);
