@@ -46,23 +46,29 @@ QUrl AdminApi::adminUri(const QString &path, const std::optional<QueryMap> &quer
 QCoro::Task<QJsonObject> AdminApi::objectCall(QByteArray method, QUrl url, std::optional<QJsonObject> body,
                                               std::optional<Duration> limit) const
 {
-    // Arguments of an awaited call are named values: g++ 12 destroys a converted temporary twice.
-    HttpResponse response;
+    // Every awaited call initialises a variable of its own, with named arguments: g++ 12
+    // destroys temporaries of an awaited expression (or the target of an assignment) twice.
     if (method == "GET") {
-        response = co_await get(url);
-    } else {
-        std::optional<QString> text;
-        if (body)
-            text = jsonBody(*body);
-        response = co_await send(method, url, text, limit);
+        const HttpResponse response = co_await get(url);
+        co_return objectOf(response);
     }
+    std::optional<QString> text;
+    if (body)
+        text = jsonBody(*body);
+    const HttpResponse response = co_await send(method, url, text, limit);
+    co_return objectOf(response);
+}
+
+QJsonObject AdminApi::objectOf(const HttpResponse &response)
+{
     checkAdmin(response);
-    co_return response.body.trimmed().isEmpty() ? QJsonObject() : parseObject(response.body);
+    return response.body.trimmed().isEmpty() ? QJsonObject() : parseObject(response.body);
 }
 
 QCoro::Task<bool> AdminApi::isAdmin() const
 {
-    const HttpResponse response = co_await get(adminUri(QStringLiteral("/me")));
+    const QUrl url = adminUri(QStringLiteral("/me"));
+    const HttpResponse response = co_await get(url);
     if (response.status == 401 || response.status == 403)
         co_return false;
     check(response);
@@ -71,17 +77,20 @@ QCoro::Task<bool> AdminApi::isAdmin() const
 
 QCoro::Task<QJsonObject> AdminApi::overview() const
 {
-    co_return co_await objectCall("GET", adminUri(QStringLiteral("/overview")), std::nullopt);
+    const QUrl url = adminUri(QStringLiteral("/overview"));
+    co_return co_await objectCall("GET", url, std::nullopt);
 }
 
 QCoro::Task<QJsonObject> AdminApi::configDoc() const
 {
-    co_return co_await objectCall("GET", adminUri(QStringLiteral("/config")), std::nullopt);
+    const QUrl url = adminUri(QStringLiteral("/config"));
+    co_return co_await objectCall("GET", url, std::nullopt);
 }
 
 QCoro::Task<QJsonObject> AdminApi::putConfigDoc(QJsonObject doc) const
 {
-    co_return co_await objectCall("PUT", adminUri(QStringLiteral("/config")), doc);
+    const QUrl url = adminUri(QStringLiteral("/config"));
+    co_return co_await objectCall("PUT", url, doc);
 }
 
 QCoro::Task<QList<StationCandidate>> AdminApi::listCandidates(int limit, int offset, QString q, QString status) const
@@ -90,26 +99,30 @@ QCoro::Task<QList<StationCandidate>> AdminApi::listCandidates(int limit, int off
     query.insert(QStringLiteral("status"), status);
     if (!q.isEmpty())
         query.insert(QStringLiteral("q"), q);
-    const HttpResponse response = co_await get(adminUri(QStringLiteral("/candidates"), query));
+    const QUrl url = adminUri(QStringLiteral("/candidates"), query);
+    const HttpResponse response = co_await get(url);
     co_return decodeList(response, &StationCandidate::fromJson);
 }
 
 QCoro::Task<QList<CandidateStat>> AdminApi::candidateStats() const
 {
-    const HttpResponse response = co_await get(adminUri(QStringLiteral("/candidates/stats")));
+    const QUrl url = adminUri(QStringLiteral("/candidates/stats"));
+    const HttpResponse response = co_await get(url);
     co_return decodeList(response, &CandidateStat::fromJson);
 }
 
 QCoro::Task<QList<CandidateLogEntry>> AdminApi::candidateLog(qint64 fid) const
 {
-    const HttpResponse response = co_await get(adminUri(fidPath(fid) + QStringLiteral("/log")));
+    const QUrl url = adminUri(fidPath(fid) + QStringLiteral("/log"));
+    const HttpResponse response = co_await get(url);
     co_return decodeList(response, &CandidateLogEntry::fromJson);
 }
 
 QCoro::Task<StationCandidate> AdminApi::candidateCall(QByteArray method, QString path, QJsonObject body,
                                                       std::optional<Duration> limit) const
 {
-    co_return StationCandidate::fromJson(co_await objectCall(method, adminUri(path), body, limit));
+    const QUrl url = adminUri(path);
+    co_return StationCandidate::fromJson(co_await objectCall(method, url, body, limit));
 }
 
 QCoro::Task<StationCandidate> AdminApi::rejectCandidate(qint64 fid, QString notes) const
@@ -151,7 +164,8 @@ QCoro::Task<BulkResult> AdminApi::bulkCandidates(QString action, QList<qint64> f
     QJsonObject body{{QStringLiteral("action"), action}, {QStringLiteral("fids"), list}};
     if (!notes.isEmpty())
         body.insert(QStringLiteral("notes"), notes);
-    co_return BulkResult::fromJson(co_await objectCall("POST", adminUri(QStringLiteral("/candidates/bulk")), body, bulkLimit));
+    const QUrl url = adminUri(QStringLiteral("/candidates/bulk"));
+    co_return BulkResult::fromJson(co_await objectCall("POST", url, body, bulkLimit));
 }
 
 QCoro::Task<QList<DupGroup>> AdminApi::listDups(QString klass, int limit, int offset, QString q, QString status) const
@@ -161,19 +175,22 @@ QCoro::Task<QList<DupGroup>> AdminApi::listDups(QString klass, int limit, int of
     query.insert(QStringLiteral("class"), klass);
     if (!q.isEmpty())
         query.insert(QStringLiteral("q"), q);
-    const HttpResponse response = co_await get(adminUri(QStringLiteral("/dups"), query));
+    const QUrl url = adminUri(QStringLiteral("/dups"), query);
+    const HttpResponse response = co_await get(url);
     co_return decodeList(response, &DupGroup::fromJson);
 }
 
 QCoro::Task<QList<DupStat>> AdminApi::dupStats() const
 {
-    const HttpResponse response = co_await get(adminUri(QStringLiteral("/dups/stats")));
+    const QUrl url = adminUri(QStringLiteral("/dups/stats"));
+    const HttpResponse response = co_await get(url);
     co_return decodeList(response, &DupStat::fromJson);
 }
 
 QCoro::Task<QList<QJsonObject>> AdminApi::dupMembers(qint64 id) const
 {
-    const HttpResponse response = co_await get(adminUri(QStringLiteral("/dups/%1/members").arg(id)));
+    const QUrl url = adminUri(QStringLiteral("/dups/%1/members").arg(id));
+    const HttpResponse response = co_await get(url);
     co_return objectList(response);
 }
 
@@ -211,12 +228,14 @@ QCoro::Task<> AdminApi::adopt(QString uuid, QStringList fields, QString from) co
     const QJsonObject body{{QStringLiteral("from"), from}, {QStringLiteral("fields"), QJsonArray::fromStringList(fields)}};
     const QUrl url = adminUri(QStringLiteral("/stations/") + pathSegment(uuid) + QStringLiteral("/adopt"));
     const std::optional<QString> text = jsonBody(body);
-    checkAdmin(co_await send("POST", url, text));
+    const HttpResponse response = co_await send("POST", url, text);
+    checkAdmin(response);
 }
 
 QCoro::Task<QList<QJsonObject>> AdminApi::listStations(QString list, int limit, int offset) const
 {
-    const HttpResponse response = co_await get(adminUri(QStringLiteral("/stations/") + pathSegment(list), page(limit, offset)));
+    const QUrl url = adminUri(QStringLiteral("/stations/") + pathSegment(list), page(limit, offset));
+    const HttpResponse response = co_await get(url);
     checkAdmin(response);
     co_return objectList(response);
 }
@@ -225,14 +244,16 @@ QCoro::Task<QList<QJsonObject>> AdminApi::searchAllStations(QString q, int limit
 {
     QueryMap query = page(limit, offset);
     query.insert(QStringLiteral("q"), q);
-    const HttpResponse response = co_await get(adminUri(QStringLiteral("/stations/search"), query));
+    const QUrl url = adminUri(QStringLiteral("/stations/search"), query);
+    const HttpResponse response = co_await get(url);
     checkAdmin(response);
     co_return objectList(response);
 }
 
 QCoro::Task<QJsonObject> AdminApi::inspector(QString uuid) const
 {
-    co_return co_await objectCall("GET", adminUri(QStringLiteral("/stations/") + pathSegment(uuid)), std::nullopt);
+    const QUrl url = adminUri(QStringLiteral("/stations/") + pathSegment(uuid));
+    co_return co_await objectCall("GET", url, std::nullopt);
 }
 
 QCoro::Task<QJsonObject> AdminApi::putOverride(QString uuid, QJsonObject fields) const
@@ -257,7 +278,8 @@ QCoro::Task<QJsonObject> AdminApi::promoteUserStation(QString uuid) const
 QCoro::Task<> AdminApi::unpromoteUserStation(QString uuid) const
 {
     const QUrl url = adminUri(QStringLiteral("/stations/") + pathSegment(uuid) + QStringLiteral("/promote"));
-    checkAdmin(co_await send("DELETE", url));
+    const HttpResponse response = co_await send("DELETE", url);
+    checkAdmin(response);
 }
 
 } // namespace wavelorn

@@ -57,6 +57,7 @@ private:
     QUrl adminUri(const QString &path, const std::optional<QueryMap> &query = std::nullopt) const;
     QCoro::Task<QJsonObject> objectCall(QByteArray method, QUrl url, std::optional<QJsonObject> body,
                                         std::optional<Duration> limit = std::nullopt) const;
+    static QJsonObject objectOf(const HttpResponse &response);
     QCoro::Task<StationCandidate> candidateCall(QByteArray method, QString path, QJsonObject body,
                                                 std::optional<Duration> limit = std::nullopt) const;
     QCoro::Task<DupGroup> dupCall(qint64 id, QString action, QJsonObject body) const;

@@ -429,7 +429,8 @@ QCoro::Task<> CandidateQueueModel::playCandidate(StationCandidate candidate)
         }
         co_return;
     }
-    co_await player->play(candidatetext::temporaryStation(candidate));
+    const RadioStation station = candidatetext::temporaryStation(candidate);
+    co_await player->play(station);
 }
 
 void CandidateQueueModel::toggleHistory(qint64 fid)
