@@ -115,6 +115,12 @@ void Router::showMessage(const QString &text, int durationMs)
     Q_EMIT messageRequested(text, durationMs);
 }
 
+void Router::showActionMessage(const QString &text, int durationMs, const QString &actionText, const QString &page,
+                               const QVariantMap &properties)
+{
+    Q_EMIT actionMessageRequested(text, durationMs, actionText, page, properties);
+}
+
 void Router::hideMessage()
 {
     Q_EMIT messageHideRequested();

@@ -32,6 +32,9 @@ public:
     Q_INVOKABLE void popToFirst();
     // A short message at the foot of the window; 0 ms keeps it until dismissed.
     Q_INVOKABLE void showMessage(const QString &text, int durationMs = 4000);
+    // A message with an action that opens a page of the app ("Edit" opens the editor).
+    Q_INVOKABLE void showActionMessage(const QString &text, int durationMs, const QString &actionText,
+                                       const QString &page, const QVariantMap &properties = {});
     // Takes down the message shown now (one that said "working on it", say).
     Q_INVOKABLE void hideMessage();
     // Opens a link in the system browser; false when nothing could open it.
@@ -54,6 +57,8 @@ Q_SIGNALS:
     void popToFirstRequested();
     void messageRequested(const QString &text, int durationMs);
     void messageHideRequested();
+    void actionMessageRequested(const QString &text, int durationMs, const QString &actionText, const QString &page,
+                                const QVariantMap &properties);
 
 private:
     Registry *m_registry;

@@ -5,6 +5,7 @@
 #include "admin/config_doc.h"
 #include "admin/config_editor_model.h"
 #include "admin/dup_queue_model.h"
+#include "admin/editorial_lists_model.h"
 #include "admin/station_editor_model.h"
 #include "admin_fixture.h"
 
@@ -262,6 +263,32 @@ private Q_SLOTS:
         QCOMPARE(lastNotice(notices), u"Override cleared"_s);
         QCOMPARE(QJsonDocument::fromJson(a.f.service.requestsTo(u"/api/admin/stations/u1/override"_s).last().body).object(),
                  QJsonDocument::fromJson(sq("{'tags_add':[],'tags_remove':[],'hidden':false}")).object());
+    }
+
+    void promotingMovesAStationOutOfPromotable()
+    {
+        AdminFixture a;
+        a.f.service.route("GET", u"/api/admin/stations/promotable"_s, ScriptedHttpPeer::Reply::json(200, sq(
+            "[{'stationuuid':'p1','name':'Kitchen Radio','url':'http://h/k','user_id':'0123456789ab'},{'stationuuid':'p2','name':'Other'}]")));
+        a.f.service.route("GET", u"/api/admin/stations/search"_s, ScriptedHttpPeer::Reply::json(200, sq("[{'stationuuid':'s9','name':'Found'}]")));
+        a.f.service.route("POST", u"/api/admin/stations/p1/promote"_s, ScriptedHttpPeer::Reply::json(200, sq(
+            "{'probe':{'status':'ok','detail':'200 in 0.4 s'}}")));
+        EditorialListsModel lists;
+        lists.bindTo(*a.f.registry);
+        lists.chooseList(u"promotable"_s);
+        QTRY_COMPARE(lists.rows()->count(), 2);
+        QCOMPARE(lists.rows()->rows().at(0).value(u"details"_s).toString(), u"user 01234567"_s);
+        QSignalSpy promoted(&lists, &EditorialListsModel::promoted);
+        lists.promote(u"p1"_s);
+        QTRY_COMPARE(promoted.size(), 1);
+        QCOMPARE(promoted.at(0).at(0).toString(), u"Promoted \"Kitchen Radio\" — probe: ok (200 in 0.4 s)"_s);
+        QCOMPARE(lists.rows()->count(), 1);
+
+        lists.setSearchText(u"F"_s);
+        QVERIFY(!lists.searching());
+        QCOMPARE(lists.rows()->count(), 1);
+        lists.setSearchText(u"Fo"_s);
+        QTRY_COMPARE(lists.rows()->rows().value(0).value(u"uuid"_s).toString(), u"s9"_s);
     }
 
     void documentPaths()

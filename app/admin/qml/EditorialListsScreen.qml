@@ -13,7 +13,7 @@ Page {
         id: lists
         objectName: "editorialListsModel"
         onNotice: (text, ms) => Router.showMessage(text, ms)
-        onPromoted: (text, uuid) => Router.showMessage(text, 0)
+        onPromoted: (text, uuid) => Router.showActionMessage(text, 0, qsTr("Edit"), "AdminStationEditorScreen", {uuid: uuid})
     }
 
     header: AdminAppBar {

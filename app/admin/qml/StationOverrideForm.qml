@@ -34,9 +34,21 @@ ColumnLayout {
             Label { text: modelData.label; font.pixelSize: 12 }
             FormField {
                 objectName: "overrideField_" + modelData.key
+                visible: modelData.lines <= 1
                 key: modelData.key
                 label: modelData.hint.length > 0 ? modelData.hint : modelData.label
                 Accessible.name: modelData.label
+            }
+            TextArea {
+                objectName: "overrideArea_" + modelData.key
+                visible: modelData.lines > 1
+                Layout.fillWidth: true
+                Layout.preferredHeight: modelData.lines * font.pixelSize * 1.5 + topPadding + bottomPadding
+                wrapMode: TextEdit.Wrap
+                placeholderText: modelData.hint.length > 0 ? modelData.hint : modelData.label
+                Accessible.name: modelData.label
+                text: root.editor.revision, root.editor.fieldText(modelData.key)
+                onTextChanged: if (activeFocus) root.editor.setFieldText(modelData.key, text)
             }
         }
     }

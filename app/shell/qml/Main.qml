@@ -34,6 +34,9 @@ ApplicationWindow {
         function onPopToFirstRequested() { stack.pop(null) }
         function onMessageRequested(text, durationMs) { snack.show(text, durationMs, "", "") }
         function onMessageHideRequested() { snack.hide() }
+        function onActionMessageRequested(text, durationMs, actionText, page, properties) {
+            snack.show(text, durationMs, actionText, "", page, properties)
+        }
     }
 
     SessionBanner {
