@@ -2,6 +2,7 @@
 
 #include "admin/admin_text.h"
 #include "admin/candidate_text.h"
+#include "admin/playing_station.h"
 #include "catalogue/radio_providers.h"
 #include "platform/platform_providers.h"
 #include "playback/audio_notifier.h"
@@ -36,11 +37,8 @@ bool CandidateQueueModel::isPlaying(const StationCandidate &c) const
 {
     if (!registry())
         return false;
-    const PlayerState &player = registry()->read(audioPlayerProvider);
-    if (!player.station || player.status == PlayerState::PlayStatus::Stopped)
-        return false;
-    const QString id = player.station->stationuuid;
-    return id == QStringLiteral("candidate-%1").arg(c.fid()) || (c.stationuuid && id == *c.stationuuid);
+    const QString id = playingStationId(registry()->read(audioPlayerProvider));
+    return !id.isEmpty() && (id == QStringLiteral("candidate-%1").arg(c.fid()) || (c.stationuuid && id == *c.stationuuid));
 }
 
 void CandidateQueueModel::listen(qint64 fid)

@@ -1,6 +1,7 @@
 #include "admin/candidate_queue_model.h"
 
 #include "admin/candidate_text.h"
+#include "admin/playing_station.h"
 #include "catalogue/radio_providers.h"
 #include "platform/platform_providers.h"
 #include "playback/audio_notifier.h"
@@ -27,7 +28,8 @@ void CandidateQueueModel::bind(Registry &registry)
             Q_EMIT changed();
         },
         true));
-    m_subscriptions.push_back(registry.listen(audioPlayerProvider, [this](const auto &, const auto &) { updateRows(); }));
+    m_subscriptions.push_back(registry.listenSelect(audioPlayerProvider, &playingStationId,
+                                                          [this](const auto &, const auto &) { updateRows(); }));
     follow();
 }
 

@@ -2,6 +2,7 @@
 
 #include "admin/admin_json.h"
 #include "admin/admin_text.h"
+#include "admin/playing_station.h"
 #include "catalogue/radio_providers.h"
 #include "playback/audio_notifier.h"
 
@@ -66,7 +67,8 @@ void DupQueueModel::bind(Registry &registry)
             Q_EMIT changed();
         },
         true));
-    m_subscriptions.push_back(registry.listen(audioPlayerProvider, [this](const auto &, const auto &) { updateRows(); }));
+    m_subscriptions.push_back(registry.listenSelect(audioPlayerProvider, &playingStationId,
+                                                          [this](const auto &, const auto &) { updateRows(); }));
     follow();
 }
 
@@ -133,7 +135,9 @@ QVariantList DupQueueModel::metadataRows(const DupGroup &group, const Card &card
     for (const QJsonObject &m : members) {
         const QString uuid = m.value(QLatin1String("stationuuid")).toString();
         const QString name = m.value(QLatin1String("name")).toString();
-        header.append(uuid == canonical ? QStringLiteral("★ ") + name : name);
+        header.append(QVariantMap{{QStringLiteral("text"), uuid == canonical ? QStringLiteral("★ ") + name : name},
+                                  {QStringLiteral("uuid"), uuid},
+                                  {QStringLiteral("adoptable"), false}});
     }
     rows.append(QVariantMap{{QStringLiteral("label"), admintext::tr("Field")}, {QStringLiteral("header"), true},
                             {QStringLiteral("cells"), header}});
@@ -430,10 +434,7 @@ QCoro::Task<> DupQueueModel::runAdopt(qint64 id, QString canonical, QString fiel
 
 bool DupQueueModel::isPlaying(const QString &uuid) const
 {
-    if (!registry())
-        return false;
-    const PlayerState &player = registry()->read(audioPlayerProvider);
-    return player.station && player.station->stationuuid == uuid && player.status != PlayerState::PlayStatus::Stopped;
+    return registry() && !uuid.isEmpty() && playingStationId(registry()->read(audioPlayerProvider)) == uuid;
 }
 
 void DupQueueModel::listen(const QString &uuid)

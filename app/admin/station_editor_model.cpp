@@ -3,6 +3,7 @@
 #include "admin/admin_json.h"
 #include "admin/admin_providers.h"
 #include "admin/admin_text.h"
+#include "admin/playing_station.h"
 #include "catalogue/radio_station.h"
 #include "playback/audio_notifier.h"
 
@@ -23,7 +24,8 @@ StationEditorModel::StationEditorModel(QObject *parent) : RegistryBound(parent) 
 
 void StationEditorModel::bind(Registry &registry)
 {
-    m_playerSubscription = registry.listen(audioPlayerProvider, [this](const auto &, const auto &) { Q_EMIT changed(); });
+    m_playerSubscription = registry.listenSelect(audioPlayerProvider, &playingStationId,
+                                                          [this](const auto &, const auto &) { Q_EMIT changed(); });
     follow();
 }
 
@@ -300,10 +302,7 @@ QCoro::Task<> StationEditorModel::runClear()
 
 bool StationEditorModel::playing() const
 {
-    if (!registry())
-        return false;
-    const PlayerState &player = registry()->read(audioPlayerProvider);
-    return player.station && player.station->stationuuid == m_uuid && player.status != PlayerState::PlayStatus::Stopped;
+    return registry() && !m_uuid.isEmpty() && playingStationId(registry()->read(audioPlayerProvider)) == m_uuid;
 }
 
 void StationEditorModel::listen()

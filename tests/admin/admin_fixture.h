@@ -106,6 +106,9 @@ struct AdminService
                 page.append(g);
             return Reply::json(200, QJsonDocument(page).toJson());
         }
+        if (parts.size() == 5 && parts[2] == QLatin1String("dups") && parts[4] == QLatin1String("members"))
+            return Reply::json(200, sq("[{'stationuuid':'a1','name':'Station a','homepage':'http://a.example','votes':4},"
+                                       "{'stationuuid':'b1','name':'Station b','homepage':'http://b.example','geo_lat':1.5,'geo_long':2}]"));
         if (parts.size() == 5 && parts[2] == QLatin1String("dups")) {
             calls << r.method + ' ' + r.path.toUtf8() + ' ' + r.body;
             for (QJsonObject &g : groups) {

@@ -1,6 +1,7 @@
 // The admin screens offscreen: the candidate queue's keyboard rules, and who sees the way in.
 #include "account/drawer_model.h"
 #include "admin/candidate_queue_model.h"
+#include "admin/dup_queue_model.h"
 #include "catalogue/radio_station.h"
 #include "admin_fixture.h"
 #include "shell/router.h"
@@ -152,7 +153,14 @@ private Q_SLOTS:
         serveSamples(a);
         QVERIFY(a.f.ui->load(screen, properties));
         QTRY_VERIFY(!a.f.ui->visibleItems(ready).isEmpty());
-        a.f.ui->settle(100);
+        // The parts a card opens on request are drawn too.
+        if (auto *queue = qobject_cast<CandidateQueueModel *>(a.f.ui->find(u"candidateQueueModel"_s)))
+            queue->toggleHistory(1);
+        if (auto *dups = qobject_cast<DupQueueModel *>(a.f.ui->find(u"dupQueueModel"_s)))
+            dups->toggleMetadata(1);
+        if (QQuickItem *compare = a.f.ui->item(u"stationEditorCompareToggle"_s))
+            a.f.ui->click(compare);
+        a.f.ui->settle(200);
         QVERIFY2(a.f.ui->warnings().isEmpty(), qPrintable(a.f.ui->warnings().join(u'\n')));
         const QString dir = qEnvironmentVariable("WAVELORN_SCREENSHOT_DIR");
         if (!dir.isEmpty())
