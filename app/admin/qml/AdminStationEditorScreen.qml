@@ -58,6 +58,9 @@ Page {
                     Layout.fillWidth: true
                     columns: 3
                     columnSpacing: 12
+                    Label { text: qsTr("Field"); font.weight: Font.Bold; font.pixelSize: 12 }
+                    Label { text: qsTr("Raw"); font.weight: Font.Bold; font.pixelSize: 12 }
+                    Label { text: qsTr("Effective"); font.weight: Font.Bold; font.pixelSize: 12 }
                     Repeater {
                         model: editor.compare
                         Repeater {
