@@ -228,6 +228,10 @@ void StationEditorModel::save()
 {
     if (!registry() || m_busy || m_uuid.isEmpty())
         return;
+    if (m_form.mergedInto.trimmed() == m_uuid) {
+        Q_EMIT notice(admintext::tr("Save failed: %1").arg(admintext::tr("a station cannot be merged into itself")), 4000);
+        return;
+    }
     try {
         runSave(m_form.toJson());
     } catch (const AppError &error) {

@@ -255,11 +255,18 @@ private Q_SLOTS:
         QCOMPARE(editor.duplicatesLine(), u"1 duplicate merged into this station"_s);
         QVERIFY(editor.hidden());
         QVERIFY(!editor.dirty());
+        // Merged into itself, a station would resolve to itself for ever.
+        editor.setFieldText(u"merged_into"_s, u"u1"_s);
+        editor.save();
+        QCOMPARE(lastNotice(notices), u"Save failed: a station cannot be merged into itself"_s);
+        QVERIFY(a.f.service.requestsTo(u"/api/admin/stations/u1/override"_s).isEmpty());
+        editor.setFieldText(u"merged_into"_s, QString());
+
         editor.setHidden(false);
         editor.setFieldText(u"notes"_s, QString());
         QVERIFY(editor.dirty());
         editor.save();
-        QTRY_COMPARE(notices.size(), 1);
+        QTRY_COMPARE(notices.size(), 2);
         QCOMPARE(lastNotice(notices), u"Override cleared"_s);
         QCOMPARE(QJsonDocument::fromJson(a.f.service.requestsTo(u"/api/admin/stations/u1/override"_s).last().body).object(),
                  QJsonDocument::fromJson(sq("{'tags_add':[],'tags_remove':[],'hidden':false}")).object());

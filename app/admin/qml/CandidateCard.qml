@@ -62,17 +62,8 @@ NeuPanel {
         }
         RowLayout {
             spacing: 12
-            Label {
-                text: card.row.fccLink.length > 0 ? "<a href=\"" + card.row.fccLink + "\">" + card.row.fccText + "</a>" : card.row.fccText
-                textFormat: card.row.fccLink.length > 0 ? Text.StyledText : Text.PlainText
-                onLinkActivated: (link) => Router.openUrl(link)
-            }
-            Label {
-                visible: card.row.qid.length > 0
-                text: "<a href=\"" + card.row.wikidataLink + "\">" + card.row.qid + "</a>"
-                textFormat: Text.StyledText
-                onLinkActivated: (link) => Router.openUrl(link)
-            }
+            LinkLabel { objectName: "candidateFcc"; text: card.row.fccText; link: card.row.fccLink }
+            LinkLabel { objectName: "candidateWikidata"; visible: card.row.qid.length > 0; text: card.row.qid; link: card.row.wikidataLink }
         }
         Label {
             Layout.fillWidth: true
@@ -115,18 +106,17 @@ NeuPanel {
         Label { Layout.fillWidth: true; visible: text.length > 0; text: card.row.linkedText; wrapMode: Text.Wrap }
         Repeater {
             model: card.row.hints
-            Label {
-                text: "<a href=\"" + modelData.link + "\">" + modelData.kind + ": " + modelData.link + "</a>"
-                textFormat: Text.StyledText
-                elide: Text.ElideRight
+            LinkLabel {
                 Layout.fillWidth: true
-                onLinkActivated: (link) => Router.openUrl(link)
+                text: modelData.kind + ": " + modelData.link
+                link: modelData.link
             }
         }
         TextEdit {
             Layout.fillWidth: true
             visible: card.row.notes.length > 0
             text: card.row.notes
+            textFormat: TextEdit.PlainText
             readOnly: true
             selectByMouse: true
             wrapMode: Text.Wrap
