@@ -8,6 +8,7 @@
 #include "mpris/mpris_media_session.h"
 #include "services/desktop_services.h"
 #include "services/file_crash_reporter.h"
+#include "services/gui_clipboard.h"
 #include "services/keychain_secure_storage.h"
 #include "services/settings_preferences.h"
 
@@ -58,6 +59,8 @@ const QList<PlatformRegistration> &platformRegistrations()
         {16, "SQLite database", nullptr, "nothing on this client keeps its data in SQLite"},
         {17, "URL launcher (system browser)",
          [](PlatformServices &s, Scheduler &) { s.urlLauncher = std::make_shared<DesktopUrlLauncher>(); }, nullptr},
+        {18, "clipboard", [](PlatformServices &s, Scheduler &) { s.clipboard = std::make_shared<GuiClipboard>(); },
+         nullptr},
     };
     return table;
 }

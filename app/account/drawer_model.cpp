@@ -1,5 +1,6 @@
 #include "account/drawer_model.h"
 
+#include "admin/admin_providers.h"
 #include "config/config_providers.h"
 
 #include <QCoreApplication>
@@ -35,6 +36,7 @@ void DrawerModel::bind(Registry &registry)
         registry.listen(flagProvider(QStringLiteral("podcasts")), [this](const auto &, const auto &) { update(); }));
     m_subscriptions.push_back(
         registry.listen(flagProvider(QStringLiteral("alarms")), [this](const auto &, const auto &) { update(); }));
+    m_subscriptions.push_back(registry.listen(isAdminProvider, [this](const auto &, const auto &) { update(); }));
     update();
 }
 
@@ -49,9 +51,11 @@ void DrawerModel::update()
                                 {QStringLiteral("label"), e.label},
                                 {QStringLiteral("route"), e.route}});
     }
-    if (next == m_entries)
+    const bool admin = isAdministrator(*registry());
+    if (next == m_entries && admin == m_showAdmin)
         return;
     m_entries = next;
+    m_showAdmin = admin;
     Q_EMIT entriesChanged();
 }
 

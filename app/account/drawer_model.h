@@ -31,8 +31,8 @@ public:
     using RegistryBound::RegistryBound;
 
     QVariantList entries() const { return m_entries; }
-    // Administrators only; unknown until the admin role can be asked for.
-    bool showAdmin() const { return false; }
+    // Administrators only: hidden while the service has not said so.
+    bool showAdmin() const { return m_showAdmin; }
 
 Q_SIGNALS:
     void entriesChanged();
@@ -44,6 +44,7 @@ private:
     void update();
 
     QVariantList m_entries;
+    bool m_showAdmin = false;
     std::vector<Subscription> m_subscriptions;
 };
 

@@ -2,6 +2,7 @@
 
 #include "platform/alarm_services.h"
 #include "platform/audio_engine.h"
+#include "platform/clipboard.h"
 #include "platform/crash_reporter.h"
 #include "platform/media_session.h"
 #include "platform/preferences.h"
@@ -40,6 +41,7 @@ struct PlatformServices
     std::shared_ptr<SecureStorage> secureStorage;
     std::shared_ptr<UrlLauncher> urlLauncher;
     std::shared_ptr<CrashReporter> crashReporter;
+    std::shared_ptr<Clipboard> clipboard;
     std::function<QString()> localTimeZoneName;
     std::function<std::unique_ptr<AudioEngine>(Scheduler &)> createAudioEngine;
     // Null when the desktop has no media session (no session bus).

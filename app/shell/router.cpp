@@ -1,5 +1,6 @@
 #include "shell/router.h"
 
+#include "admin/admin_providers.h"
 #include "catalogue/place_ref.h"
 #include "core/logging.h"
 #include "core/qml_registry.h"
@@ -21,6 +22,19 @@ const QHash<QString, QString> &namedRoutes()
         {QStringLiteral("/settings"), QStringLiteral("SettingsScreen")},
         {QStringLiteral("/recordings"), QStringLiteral("RecordingsScreen")},
         {QStringLiteral("/podcasts"), QStringLiteral("PodcastsScreen")},
+    };
+    return routes;
+}
+
+// The administration's pages: they open only for an administrator.
+const QHash<QString, QString> &adminRoutes()
+{
+    static const QHash<QString, QString> routes{
+        {QStringLiteral("/admin"), QStringLiteral("AdminHomeScreen")},
+        {QStringLiteral("/admin/dups"), QStringLiteral("DupQueueScreen")},
+        {QStringLiteral("/admin/candidates"), QStringLiteral("CandidateQueueScreen")},
+        {QStringLiteral("/admin/stations"), QStringLiteral("EditorialListsScreen")},
+        {QStringLiteral("/admin/config"), QStringLiteral("ConfigEditorScreen")},
     };
     return routes;
 }
@@ -56,14 +70,34 @@ Router::Target Router::resolve(const QString &routeName)
     return {};
 }
 
+Router::Target Router::resolveAdmin(const QString &routeName)
+{
+    if (const auto page = adminRoutes().value(routeName); !page.isEmpty())
+        return {page, {}};
+    return {};
+}
+
 bool Router::openRoute(const QString &name)
 {
-    const Target target = resolve(name);
+    Target target = resolve(name);
+    if (target.page.isEmpty() && m_registry && isAdministrator(*m_registry))
+        target = resolveAdmin(name);
     if (target.page.isEmpty()) {
         qCDebug(lcShell) << "no page for route" << name;
         return false;
     }
     push(target.page, target.properties);
+    return true;
+}
+
+bool Router::replaceRoute(const QString &name)
+{
+    if (!m_registry || !isAdministrator(*m_registry))
+        return false;
+    const Target target = resolveAdmin(name);
+    if (target.page.isEmpty())
+        return false;
+    Q_EMIT replaceRequested(pageUrl(target.page), target.properties);
     return true;
 }
 
@@ -80,6 +114,12 @@ void Router::popToFirst()
 void Router::showMessage(const QString &text, int durationMs)
 {
     Q_EMIT messageRequested(text, durationMs);
+}
+
+void Router::showActionMessage(const QString &text, int durationMs, const QString &actionText, const QString &page,
+                               const QVariantMap &properties)
+{
+    Q_EMIT actionMessageRequested(text, durationMs, actionText, page, properties);
 }
 
 void Router::hideMessage()

@@ -25,10 +25,16 @@ public:
     // Opens a named route ("/settings") or a place route ("/browse/de/de-be"); false when the
     // name leads nowhere.
     Q_INVOKABLE bool openRoute(const QString &name);
+    // Replaces the current page with an administration route's page (the admin section menu);
+    // false for anyone but an administrator.
+    Q_INVOKABLE bool replaceRoute(const QString &name);
     Q_INVOKABLE void back();
     Q_INVOKABLE void popToFirst();
     // A short message at the foot of the window; 0 ms keeps it until dismissed.
     Q_INVOKABLE void showMessage(const QString &text, int durationMs = 4000);
+    // A message with an action that opens a page of the app ("Edit" opens the editor).
+    Q_INVOKABLE void showActionMessage(const QString &text, int durationMs, const QString &actionText,
+                                       const QString &page, const QVariantMap &properties = {});
     // Takes down the message shown now (one that said "working on it", say).
     Q_INVOKABLE void hideMessage();
     // Opens a link in the system browser; false when nothing could open it.
@@ -41,13 +47,18 @@ public:
         QVariantMap properties;
     };
     static Target resolve(const QString &routeName);
+    // The administration's routes, for callers that know the listener is an administrator.
+    static Target resolveAdmin(const QString &routeName);
 
 Q_SIGNALS:
     void pushRequested(const QUrl &page, const QVariantMap &properties);
+    void replaceRequested(const QUrl &page, const QVariantMap &properties);
     void backRequested();
     void popToFirstRequested();
     void messageRequested(const QString &text, int durationMs);
     void messageHideRequested();
+    void actionMessageRequested(const QString &text, int durationMs, const QString &actionText, const QString &page,
+                                const QVariantMap &properties);
 
 private:
     Registry *m_registry;

@@ -110,7 +110,7 @@ private Q_SLOTS:
     void everyServiceHasARowInTheFixedOrder()
     {
         const auto &rows = platformRegistrations();
-        QCOMPARE(rows.size(), 17);
+        QCOMPARE(rows.size(), 18);
         for (int i = 0; i < rows.size(); ++i) {
             QCOMPARE(rows[i].order, i + 1);
             QVERIFY2((rows[i].install != nullptr) != (rows[i].noneBecause != nullptr), rows[i].service);
@@ -118,7 +118,8 @@ private Q_SLOTS:
         QtScheduler scheduler;
         PlatformServices services;
         registerPlatformServices(services, scheduler);
-        QVERIFY(services.preferences && services.secureStorage && services.urlLauncher && services.crashReporter);
+        QVERIFY(services.preferences && services.secureStorage && services.urlLauncher && services.crashReporter
+                && services.clipboard);
         QVERIFY(services.createAudioEngine && services.localTimeZoneName && services.createMediaSession);
         QCOMPARE(services.packageInfo.appName, QStringLiteral("Wavelorn"));
         QVERIFY(!services.localTimeZoneName().isEmpty());

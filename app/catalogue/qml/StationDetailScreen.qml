@@ -9,9 +9,9 @@ Page {
     property var station
     // The list the station was opened from: the play context of its header.
     property var context: []
-    // Hooks for what is not part of the app yet: the administrator's editor and the recording
-    // scheduler.
-    property bool isAdmin: false
+    // The administrator's editor; the recording scheduler is a hook for what is not part of the
+    // app yet.
+    property bool isAdmin: adminRole.isAdmin
     property bool scheduleAvailable: false
     // The listener's own copy when there is one, so that an edit shows at once.
     readonly property var shown: own.exists ? own.copy : station
@@ -21,6 +21,9 @@ Page {
 
     objectName: "stationDetailScreen"
     title: root.shown.name
+    onAdminEditRequested: Router.push("AdminStationEditorScreen", {uuid: root.shown.stationuuid})
+
+    AdminRole { id: adminRole }
 
     OwnStation {
         id: own

@@ -10,11 +10,16 @@ Rectangle {
     property string text: ""
     property string actionText: ""
     property url actionUrl
+    // An action that opens a page of the app instead of a link.
+    property string actionPage
+    property var actionProperties: ({})
 
-    function show(message, durationMs, action, url) {
+    function show(message, durationMs, action, url, page, properties) {
         text = message
         actionText = action || ""
         actionUrl = url || ""
+        actionPage = page || ""
+        actionProperties = properties || {}
         visible = true
         hideTimer.stop()
         if (durationMs > 0) {
@@ -50,7 +55,13 @@ Rectangle {
             visible: snack.actionText.length > 0
             text: snack.actionText
             flat: true
-            onClicked: { Router.openUrl(snack.actionUrl); snack.hide() }
+            onClicked: {
+                if (snack.actionPage.length > 0)
+                    Router.push(snack.actionPage, snack.actionProperties)
+                else
+                    Router.openUrl(snack.actionUrl)
+                snack.hide()
+            }
         }
         ToolButton {
             visible: snack.actionText.length > 0

@@ -35,10 +35,14 @@ ApplicationWindow {
     Connections {
         target: Router
         function onPushRequested(page, properties) { stack.push(page, properties) }
+        function onReplaceRequested(page, properties) { stack.replace(page, properties) }
         function onBackRequested() { if (stack.depth > 1) stack.pop() }
         function onPopToFirstRequested() { stack.pop(null) }
         function onMessageRequested(text, durationMs) { snack.show(text, durationMs, "", "") }
         function onMessageHideRequested() { snack.hide() }
+        function onActionMessageRequested(text, durationMs, actionText, page, properties) {
+            snack.show(text, durationMs, actionText, "", page, properties)
+        }
     }
 
     SessionBanner {
