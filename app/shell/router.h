@@ -17,7 +17,9 @@ class Router : public QObject
     QML_ELEMENT
     QML_SINGLETON
 public:
-    explicit Router(Registry *registry = nullptr, QObject *parent = nullptr);
+    // Not default-constructible on purpose: Qt 6.4 makes a singleton with a default constructor
+    // rather than through create(), and that one would know no registry.
+    explicit Router(Registry *registry, QObject *parent = nullptr);
     static Router *create(QQmlEngine *qmlEngine, QJSEngine *jsEngine);
 
     // Opens a page of the app's module by its component name ("StationDetailScreen").

@@ -188,9 +188,6 @@ private Q_SLOTS:
         QTRY_COMPARE(a.f.service.requestsTo(u"/api/admin/me"_s).size() > 0, true);
         a.f.ui->settle(100);
         QCOMPARE(drawer.showAdmin(), admin);
-        Router router(a.f.registry.get());
-        QCOMPARE(router.openRoute(u"/admin/candidates"_s), admin);
-        QCOMPARE(router.replaceRoute(u"/admin"_s), admin);
 
         // The station detail's way into the editor.
         RadioStation station;
@@ -199,6 +196,11 @@ private Q_SLOTS:
         station.url = u"http://127.0.0.1:9/a"_s;
         QVERIFY(a.f.ui->load(u"StationDetailScreen"_s, {{u"station"_s, QVariant::fromValue(station)}}));
         QTRY_COMPARE(a.f.ui->isShown(a.f.ui->item(u"stationAdminEdit"_s)), admin);
+        // The screens' own router, the one the drawer and the section menu call.
+        auto *router = qobject_cast<Router *>(a.f.ui->singleton("Router"));
+        QVERIFY(router);
+        QCOMPARE(router->openRoute(u"/admin/candidates"_s), admin);
+        QCOMPARE(router->replaceRoute(u"/admin"_s), admin);
         if (admin) {
             auto *shell = qobject_cast<Router *>(a.f.ui->singleton("Router"));
             QSignalSpy pushed(shell, &Router::pushRequested);
