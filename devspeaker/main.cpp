@@ -73,7 +73,7 @@ int run(const Options &options)
         return 1;
     }
     SsdpResponder ssdp(identity);
-    if (!ssdp.start(quint16(options.ssdpPort), error)) {
+    if (!ssdp.start(quint16(options.ssdpPort), options.multicast, error)) {
         logLine(QStringLiteral("wavelorn-devspeaker: ") + error);
         return 1;
     }

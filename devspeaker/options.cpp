@@ -24,6 +24,7 @@ QString usage()
         "  --ssdp-port N         the port for unicast SSDP searches (default 1900)\n"
         "  --volume N            the volume at start, 0-100 (default 20)\n"
         "  --report-interval S   seconds between progress lines while audio plays (default 5)\n"
+        "  --no-multicast        answer unicast searches only (keeps tests apart from one another)\n"
         "  --help                show this text\n\n"
         "POST /dev/stop on the UPnP port stops playback as the speaker's own stop button would;\n"
         "GET /dev/status shows what it plays. SIGTERM or SIGINT end it.\n");
@@ -77,6 +78,10 @@ std::optional<Options> parseOptions(const QStringList &arguments, QString &error
         if (arg == QLatin1String("--help") || arg == QLatin1String("-h")) {
             o.help = true;
             return o;
+        }
+        if (arg == QLatin1String("--no-multicast")) {
+            o.multicast = false;
+            continue;
         }
         QString value;
         bool inlineValue = false;

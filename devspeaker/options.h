@@ -17,6 +17,7 @@ struct Options
     int ssdpPort = 1900;
     int volume = 20;
     int reportInterval = 5;
+    bool multicast = true;
     bool help = false;
 };
 

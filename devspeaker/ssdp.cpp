@@ -31,7 +31,7 @@ SsdpResponder::SsdpResponder(Identity identity, QObject *parent) : QObject(paren
     connect(&m_multicast, &QUdpSocket::readyRead, this, [this]() { onReadyRead(&m_multicast); });
 }
 
-bool SsdpResponder::start(quint16 port, QString &error)
+bool SsdpResponder::start(quint16 port, bool multicast, QString &error)
 {
     const QHostAddress address(m_identity.address);
     if (!m_unicast.bind(address, port)) {
@@ -39,7 +39,9 @@ bool SsdpResponder::start(quint16 port, QString &error)
         return false;
     }
     const auto interface = interfaceWith(address);
-    if (!interface) {
+    if (!multicast) {
+        m_multicastState = QStringLiteral("multicast off (--no-multicast)");
+    } else if (!interface) {
         m_multicastState = QStringLiteral("multicast off (no interface holds %1)").arg(m_identity.address);
     } else if (!m_multicast.bind(ssdpGroup, 1900, QUdpSocket::ShareAddress | QUdpSocket::ReuseAddressHint)) {
         m_multicastState = QStringLiteral("multicast off (%1)").arg(m_multicast.errorString());

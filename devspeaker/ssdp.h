@@ -15,7 +15,7 @@ public:
     explicit SsdpResponder(Identity identity, QObject *parent = nullptr);
 
     // False with the reason when the unicast port cannot be bound; the multicast group is a bonus.
-    bool start(quint16 port, QString &error);
+    bool start(quint16 port, bool multicast, QString &error);
     // How multicast went, for the start-up line.
     const QString &multicastState() const { return m_multicastState; }
 

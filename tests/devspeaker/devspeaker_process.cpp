@@ -4,9 +4,11 @@
 
 namespace wavelorn::testing {
 
-DevSpeakerProcess::DevSpeakerProcess(QString address, QStringList arguments)
+DevSpeakerProcess::DevSpeakerProcess(QString address, QStringList arguments, bool multicast)
     : m_address(std::move(address)), m_arguments(std::move(arguments))
 {
+    if (!multicast)
+        m_arguments.append(QStringLiteral("--no-multicast"));
     m_process.setProcessChannelMode(QProcess::MergedChannels);
 }
 

@@ -7,11 +7,12 @@
 namespace wavelorn::testing {
 
 // One run of wavelorn-devspeaker on a loopback address. Stopped (SIGTERM) when the harness goes,
-// if the test did not.
+// if the test did not. Without multicast unless asked: a search to the group on loopback would
+// reach the speakers of every test running at the time.
 class DevSpeakerProcess
 {
 public:
-    explicit DevSpeakerProcess(QString address, QStringList arguments = {});
+    explicit DevSpeakerProcess(QString address, QStringList arguments = {}, bool multicast = false);
     ~DevSpeakerProcess();
 
     static QString binary();

@@ -97,6 +97,20 @@ private Q_SLOTS:
         QCOMPARE(speaker().uid(), u"RINCON_00DE7F00050201400"_s);
     }
 
+    void itAnswersSearchesToTheMulticastGroup()
+    {
+        DevSpeakerProcess grouped(u"127.0.5.6"_s, {}, true);
+        QVERIFY(grouped.start());
+        if (!grouped.log().contains(u"multicast 239.255.255.250:1900 on "_s))
+            QSKIP("the loopback interface takes no multicast here");
+        koru::DiscoverOptions options;
+        options.interfaces = QList<QHostAddress>{QHostAddress(u"127.0.0.1"_s)};
+        const auto zones = await(koru::discover(options));
+        // Another test's speaker may have answered first; this one answered all the same.
+        QVERIFY(zones && !zones->isEmpty());
+        QVERIFY(grouped.waitForLog(u"SSDP search for urn:schemas-upnp-org:device:ZonePlayer:1 from 127.0.0.1"_s));
+    }
+
     void itsZoneGroupStateIsOneGroupItLeads()
     {
         const QList<koru::ZoneGroup> groups = await(speaker().allGroups());
