@@ -5,6 +5,9 @@
 #include "playback/audio_fixtures.h"
 #include "scripted_http_peer.h"
 
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QRegularExpression>
@@ -61,6 +64,30 @@ class TestDevSpeakerPlayback : public QObject
     koru::Results track() { return await(speaker().getCurrentTrackInfo()); }
     int position() { return seconds(track().value(u"position"_s)); }
 
+    QElapsedTimer m_live;
+
+    // A live window of six one-second segments that slides a segment a second.
+    bool serveLiveHls()
+    {
+        const QString dir = m_dir.filePath(u"hls"_s);
+        QDir().mkpath(dir);
+        const QList<HlsSegment> segments = writeHlsSegments(dir, 30);
+        if (segments.size() < 20)
+            return false;
+        m_live.start();
+        m_media.route("GET", u"/hls/live.m3u8"_s, [this, segments](const ScriptedHttpPeer::Request &) {
+            const int first = std::min<int>(int(m_live.elapsed() / 1000), int(segments.size()) - 6);
+            return Reply::text(200, livePlaylist(segments, first, 6), "application/vnd.apple.mpegurl");
+        });
+        for (const HlsSegment &segment : segments) {
+            QFile file(dir + QLatin1Char('/') + segment.name);
+            if (!file.open(QIODevice::ReadOnly))
+                return false;
+            m_media.route("GET", u"/hls/"_s + segment.name, Reply::text(200, file.readAll(), "video/mp2t"));
+        }
+        return true;
+    }
+
 private Q_SLOTS:
     void initTestCase()
     {
@@ -75,6 +102,10 @@ private Q_SLOTS:
             writer->writeHead(200, HttpHeaders{{"Content-Type", "audio/mpeg"}, {"icy-metaint", "8000"}, {"icy-name", "Test FM"}});
             sendPaced(writer, icy, 18000);
         }));
+        m_media.route("GET", u"/silent"_s, Reply::streamed([](ResponseWriter *writer) {
+            writer->writeHead(200, HttpHeaders{{"Content-Type", "audio/mpeg"}}); // and never a byte
+        }));
+        QVERIFY(serveLiveHls());
         m_speaker = std::make_unique<DevSpeakerProcess>(speakerIp, QStringList{u"--report-interval"_s, u"1"_s});
         QVERIFY(m_speaker->start());
     }
@@ -136,6 +167,25 @@ private Q_SLOTS:
         } catch (const koru::KoruUPnPException &fault) {
             QCOMPARE(fault.errorCode(), 701);
         }
+        await(speaker().stop());
+        QCOMPARE(state(), u"STOPPED"_s);
+    }
+
+    void anHlsStationPlaysAsRadio()
+    {
+        await(speaker().playUri(u"hls-radio://127.0.0.1:%1/hls/live.m3u8"_s.arg(m_media.port())));
+        QTRY_COMPARE_WITH_TIMEOUT(state(), u"PLAYING"_s, audioWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(position() >= 2, audioWaitMs);
+        QCOMPARE(track().value(u"duration"_s), u"0:00:00"_s);
+        QVERIFY(!m_media.requestsTo(u"/hls/live.m3u8"_s).isEmpty());
+    }
+
+    void aStreamThatSendsNothingStaysTransitioning()
+    {
+        await(speaker().playUri(m_media.baseUrl() + u"/silent"_s, true));
+        QTRY_VERIFY_WITH_TIMEOUT(!m_media.requestsTo(u"/silent"_s).isEmpty(), audioWaitMs);
+        QCOMPARE(state(), u"TRANSITIONING"_s);
+        QCOMPARE(track().value(u"position"_s), u"0:00:00"_s);
         await(speaker().stop());
         QCOMPARE(state(), u"STOPPED"_s);
     }
