@@ -38,8 +38,13 @@ HttpFront::HttpFront(Speaker &speaker) : m_speaker(speaker)
         if (const std::string header = req.get_header_value("SOAPACTION"); !header.empty()) {
             const auto hash = header.find('#');
             if (hash != std::string::npos)
-                action = " " + header.substr(hash + 1, header.find('"', hash) - hash - 1);
+                action = header.substr(hash + 1, header.find('"', hash) - hash - 1);
         }
+        // Controllers poll their Get actions every second; those lines would bury the rest.
+        if (res.status == 200 && action.rfind("Get", 0) == 0)
+            return;
+        if (!action.empty())
+            action.insert(0, " ");
         logLine(QStringLiteral("%1 %2%3 -> %4")
                     .arg(QString::fromStdString(req.method), QString::fromStdString(req.path).left(200),
                          QString::fromStdString(action).left(60))

@@ -11,7 +11,7 @@ namespace wavelorn::devspeaker {
 class Speaker;
 
 // The speaker's port: device description, the SOAP control endpoints, and its own /dev controls.
-// cpp-httplib on its threads; every request gets one log line.
+// cpp-httplib on its threads; every request but a successful Get action gets one log line.
 class HttpFront
 {
 public:
