@@ -15,6 +15,12 @@ const char *const serverHeader = "Linux UPnP/1.0 Sonos/83.1-61210 (wavelorn-devs
 HttpFront::HttpFront(Speaker &speaker) : m_speaker(speaker)
 {
     m_server.set_payload_max_length(1024 * 1024);
+    // Not cpp-httplib's SO_REUSEPORT: a second speaker on this address would silently take half
+    // of the connections.
+    m_server.set_socket_options([](socket_t sock) {
+        int yes = 1;
+        setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, reinterpret_cast<const char *>(&yes), sizeof yes);
+    });
     m_server.set_default_headers({{"Server", serverHeader}});
     m_server.Get("/xml/device_description.xml", [this](const httplib::Request &, httplib::Response &res) {
         const QByteArray body = deviceDescription(m_speaker.identity());

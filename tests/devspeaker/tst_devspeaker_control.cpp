@@ -209,6 +209,29 @@ private Q_SLOTS:
         QVERIFY(short_lived.log().contains(u"stopping (Terminated)"_s));
     }
 
+    void startFailuresAreReported_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("no such sink") << QStringList{u"--address"_s, u"127.0.5.7"_s, u"--sink"_s, u"nosuchsink"_s}
+                                      << u"the sink \"nosuchsink\" does not work"_s;
+        QTest::newRow("address taken") << QStringList{u"--address"_s, speakerIp} << u"cannot bind SSDP on 127.0.5.2:1900"_s;
+        QTest::newRow("port taken") << QStringList{u"--address"_s, speakerIp, u"--ssdp-port"_s, u"1901"_s}
+                                    << u"cannot listen on 127.0.5.2:1400"_s;
+    }
+    void startFailuresAreReported()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, message);
+        QProcess process;
+        process.setProcessChannelMode(QProcess::MergedChannels);
+        process.start(DevSpeakerProcess::binary(), arguments + QStringList{u"--no-multicast"_s});
+        QVERIFY(process.waitForFinished(20000));
+        QCOMPARE(process.exitCode(), 1);
+        const QString log = QString::fromUtf8(process.readAll());
+        QVERIFY2(log.contains(message), qPrintable(log));
+    }
+
     void badArgumentsAreRefused_data()
     {
         QTest::addColumn<QStringList>("arguments");
