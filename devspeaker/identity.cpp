@@ -13,11 +13,12 @@ const QByteArray zonePlayerType = "urn:schemas-upnp-org:device:ZonePlayer:1";
 // The one service element of a device description.
 QString serviceElement(const char *type, const char *controlPath, const char *eventPath)
 {
+    const QString name = QLatin1String(type);
     return QStringLiteral("<service><serviceType>urn:schemas-upnp-org:service:%1:1</serviceType>"
                           "<serviceId>urn:upnp-org:serviceId:%1</serviceId>"
-                          "<controlURL>%2</controlURL><eventSubURL>%3</eventSubURL>"
-                          "<SCPDURL>/xml/%1%4.xml</SCPDURL></service>")
-        .arg(QLatin1String(type), QLatin1String(controlPath), QLatin1String(eventPath), QStringLiteral("1"));
+                          "<controlURL>%2</controlURL><eventSubURL>%3</eventSubURL><SCPDURL>")
+               .arg(name, QLatin1String(controlPath), QLatin1String(eventPath))
+        + QStringLiteral("/xml/") + name + QStringLiteral("1.xml</SCPDURL></service>");
 }
 
 } // namespace
