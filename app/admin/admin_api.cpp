@@ -87,9 +87,10 @@ QCoro::Task<QJsonObject> AdminApi::configDoc() const
     co_return co_await objectCall("GET", url, std::nullopt);
 }
 
-QCoro::Task<QJsonObject> AdminApi::putConfigDoc(QJsonObject doc) const
+QCoro::Task<QJsonObject> AdminApi::putConfigDoc(QJsonObject doc, bool force) const
 {
-    const QUrl url = adminUri(QStringLiteral("/config"));
+    const QUrl url = force ? adminUri(QStringLiteral("/config"), QueryMap{{QStringLiteral("force"), QStringLiteral("true")}})
+                           : adminUri(QStringLiteral("/config"));
     co_return co_await objectCall("PUT", url, doc);
 }
 

@@ -25,7 +25,8 @@ public:
     QCoro::Task<bool> isAdmin() const;
     QCoro::Task<QJsonObject> overview() const;
     QCoro::Task<QJsonObject> configDoc() const;
-    QCoro::Task<QJsonObject> putConfigDoc(QJsonObject doc) const;
+    // force saves a minimum version above every client the service has seen (the administrator confirmed it).
+    QCoro::Task<QJsonObject> putConfigDoc(QJsonObject doc, bool force = false) const;
 
     QCoro::Task<QList<StationCandidate>> listCandidates(int limit, int offset, QString q, QString status) const;
     QCoro::Task<QList<CandidateStat>> candidateStats() const;

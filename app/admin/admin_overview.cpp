@@ -48,19 +48,11 @@ QString c(qint64 n)
 QHash<QString, qint64> candidateCounts(const QJsonObject &overview)
 {
     QHash<QString, qint64> counts;
-    for (const auto &[status, entry] : entries(overview.value(QLatin1String("candidates")), QStringLiteral("status")))
+    const QJsonValue byStatus = overview.value(QLatin1String("candidates")).toObject().value(QLatin1String("by_status"));
+    for (const auto &[status, entry] : entries(byStatus, QStringLiteral("status")))
         if (!status.isEmpty())
             counts[status] += countOf(entry, QStringLiteral("count"));
     return counts;
-}
-
-// The resolver's figures: under "resolver", else beside the candidate counts.
-QJsonObject resolverOf(const QJsonObject &overview)
-{
-    const QJsonValue resolver = overview.value(QLatin1String("resolver"));
-    if (resolver.isObject())
-        return resolver.toObject();
-    return overview;
 }
 
 OverviewCard toReview(const QJsonObject &overview)
@@ -166,10 +158,9 @@ OverviewCard healthSweep(const QJsonObject &overview, const QDateTime &now)
 OverviewCard resolver(const QJsonObject &overview, const QDateTime &now)
 {
     OverviewCard card{tr("FCC wikidata (nightly resolver)"), QStringLiteral("/admin/candidates"), {}};
-    const QJsonObject r = resolverOf(overview);
-    QJsonValue last = r.value(QLatin1String("last_activity_at"));
-    if (last.isUndefined())
-        last = r.value(QLatin1String("last_activity"));
+    // The resolver's last 24 hours sit beside the candidate counts.
+    const QJsonObject r = overview.value(QLatin1String("candidates")).toObject();
+    const QJsonValue last = r.value(QLatin1String("last_activity_at"));
     card.lines.append({tr("Last 24 h"), tr("%1 added").arg(c(integer(r.value(QLatin1String("promoted_24h"))))),
                        tr("%1 matched · %2 held · last activity %3")
                            .arg(c(integer(r.value(QLatin1String("matched_24h")))), c(integer(r.value(QLatin1String("held_24h")))),

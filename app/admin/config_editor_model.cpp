@@ -296,10 +296,10 @@ void ConfigEditorModel::save(bool confirmed)
         Q_EMIT minimumAboveRunning(minimum, m_runningVersion);
         return;
     }
-    runSave();
+    runSave(confirmed);
 }
 
-QCoro::Task<> ConfigEditorModel::runSave()
+QCoro::Task<> ConfigEditorModel::runSave(bool force)
 {
     std::shared_ptr<AdminApi> api = registry()->read(adminApiProvider);
     RemoteConfigNotifier *remote = registry()->read(remoteConfigProvider.notifier());
@@ -312,7 +312,7 @@ QCoro::Task<> ConfigEditorModel::runSave()
     QString failure;
     int duration = 4000;
     try {
-        answer = co_await api->putConfigDoc(doc);
+        answer = co_await api->putConfigDoc(doc, force);
     } catch (const AdminApiException &error) {
         failure = error.status() == 400 ? admintext::tr("Rejected: %1").arg(error.error()) : error.error();
         duration = 8000;

@@ -96,7 +96,7 @@ private:
     void apply(const QJsonObject &answer);
     bool applyRaw();
     QCoro::Task<> runLoad();
-    QCoro::Task<> runSave();
+    QCoro::Task<> runSave(bool force);
 
     bool m_loading = true;
     bool m_saving = false;

@@ -52,10 +52,9 @@ void addAdminConfigRoutes(Router &router, AdminContext &admin)
         const QString minimum = document.value(QLatin1String("version"))[QLatin1String("minimum")].toString();
         const QString newest = QString::fromStdString(admin.config.newestKnownVersion());
         if (!minimum.isEmpty() && compareVersions(minimum, newest) > 0 && !forced(req))
-            throw ApiError(409, "version.minimum " + minimum.toStdString() + " is above the newest version known here ("
+            throw ApiError(409, "version.minimum " + minimum.toStdString() + " is above the newest version in use ("
                                     + newest.toStdString()
-                                    + "): every client would be told to update, this editor included; save with force=true "
-                                      "to do it anyway");
+                                    + "): every client, this editor included, would stop at the update screen");
         admin.config.save(document, user.username);
         sendJson(res, 200, configAnswer(admin.config, admin.configPath));
     });

@@ -47,10 +47,10 @@ QCoro::Task<QString> run(const AdminApi &api, QString op)
         co_return compact(co_await api.overview());
     if (op == u"configDoc")
         co_return compact(co_await api.configDoc());
-    if (op == u"putConfigDoc")
-        {
+    if (op.startsWith(u"putConfigDoc")) {
         const QJsonObject doc{{u"ttlSeconds"_s, 60}};
-        co_return compact(co_await api.putConfigDoc(doc));
+        const QJsonObject answer = co_await api.putConfigDoc(doc, op.endsWith(u"forced"));
+        co_return compact(answer);
     }
     if (op == u"listCandidates") {
         QStringList out;
@@ -187,6 +187,8 @@ private Q_SLOTS:
         row("overview", "GET /api/admin/overview", {}, sq("{'catalog':{'total':3}}"), "{\"catalog\":{\"total\":3}}");
         row("configDoc", "GET /api/admin/config", {}, sq("{'doc':{}}"), "{\"doc\":{}}");
         row("putConfigDoc", "PUT /api/admin/config", sq("{'ttlSeconds':60}"), sq("{'doc':{'ttlSeconds':60}}"),
+            "{\"doc\":{\"ttlSeconds\":60}}");
+        row("putConfigDoc forced", "PUT /api/admin/config?force=true", sq("{'ttlSeconds':60}"), sq("{'doc':{'ttlSeconds':60}}"),
             "{\"doc\":{\"ttlSeconds\":60}}");
         // A status that is no text reads as the default; a numeric text is a number.
         row("listCandidates", "GET /api/admin/candidates?limit=50&offset=100&q=k%20a%26b&status=resolved", {}, candidates,
@@ -389,13 +391,12 @@ private Q_SLOTS:
             "{'generated_at':'2027-01-03T11:58:00Z',"
             "'dups':[{'class':'exact_url','status':'pending','groups':2},{'class':'near_name','status':'pending','groups':1000},"
             "{'class':'near_name','status':'confirmed','groups':5}],"
-            "'candidates':[{'status':'resolved','count':0},{'status':'new','count':7}],"
+            "'candidates':{'by_status':[{'status':'resolved','count':0},{'status':'new','count':7}],'promoted_24h':2,'matched_24h':1,'held_24h':0},"
             "'catalog':{'total':1234567,'listed':1200000,'sources':[{'source':'us-seed','total':10,'listed':8}],"
             "'unlisted_by':[{'reason':'hidden','count':3},{'reason':'health:timeout','count':10},{'reason':'health:404','count':20},"
             "{'reason':'upstream:failed','count':1},{'reason':'upstream:unknown','count':2}]},"
             "'overrides':{'count':4,'updated_at':'2027-01-03T10:30:00Z'},"
-            "'health':{'by_status':[{'status':'ok','count':50},{'status':'timeout','count':3}],'last_checked_at':'2027-01-01T11:00:00Z','checked_24h':9},"
-            "'resolver':{'promoted_24h':2,'matched_24h':1,'held_24h':0}}")).object();
+            "'health':{'by_status':[{'status':'ok','count':50},{'status':'timeout','count':3}],'last_checked_at':'2027-01-01T11:00:00Z','checked_24h':9}}")).object();
         const QList<OverviewCard> cards = overviewCards(overview, now);
         QCOMPARE(cards.size(), 4);
         const OverviewLine dups = cards[0].lines[0];

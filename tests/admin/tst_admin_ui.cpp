@@ -27,14 +27,14 @@ void serveSamples(AdminFixture &a)
     auto json = [](const char *text) { return ScriptedHttpPeer::Reply::json(200, sq(text)); };
     a.f.service.route("GET", u"/api/admin/overview"_s, json(
         "{'generated_at':'2027-01-03T11:58:00Z','dups':[{'class':'exact_url_named','status':'pending','groups':12}],"
-        "'candidates':[{'status':'resolved','count':8},{'status':'new','count':1200}],"
+        "'candidates':{'by_status':[{'status':'resolved','count':8},{'status':'new','count':1200}],"
+        "'promoted_24h':4,'matched_24h':2,'held_24h':1,'last_activity_at':'2027-01-03T03:00:00Z'},"
         "'catalog':{'total':41234,'listed':40000,'sources':[{'source':'radio-browser','total':40000,'listed':39000},"
         "{'source':'us-seed','total':1200,'listed':990},{'source':'local','total':34,'listed':10}],"
         "'unlisted_by':[{'reason':'hidden','count':12},{'reason':'health:timeout','count':800}]},"
         "'overrides':{'count':31,'updated_at':'2027-01-03T09:00:00Z'},"
         "'health':{'by_status':[{'status':'ok','count':38000},{'status':'timeout','count':900}],'icy':{'yes':20000,'no':100,'unknown':5},"
-        "'last_checked_at':'2027-01-03T11:00:00Z','checked_24h':5000},"
-        "'resolver':{'promoted_24h':4,'matched_24h':2,'held_24h':1,'last_activity_at':'2027-01-03T03:00:00Z'}}"));
+        "'last_checked_at':'2027-01-03T11:00:00Z','checked_24h':5000}}"));
     a.f.service.route("GET", u"/api/admin/config"_s, json(
         "{'doc':{'flags':{'podcasts':false},'version':{'minimum':'0.1'},'copy':{'about.notice':'Hello'}},"
         "'meta':{'updatedAt':'2027-01-02T10:00:00Z','updatedBy':'dev'}}"));

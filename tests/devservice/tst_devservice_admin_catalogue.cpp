@@ -358,7 +358,7 @@ private Q_SLOTS:
         const QJsonObject gate{{QStringLiteral("version"), QJsonObject{{QStringLiteral("minimum"), QStringLiteral("7.0")}}}};
         const HttpResponse refused = m_admin.call("PUT", QStringLiteral("/api/admin/config"), gate);
         QCOMPARE(refused.status, 409);
-        QVERIFY(jsonObject(refused)[QStringLiteral("error")].toString().contains(QStringLiteral("force=true")));
+        QVERIFY(jsonObject(refused)[QStringLiteral("error")].toString().contains(QStringLiteral("would stop at the update screen")));
         QVERIFY(!jsonObject(m_admin.service().get(QStringLiteral("/api/config"))).contains(QStringLiteral("version")));
 
         // A client of 7.0 has asked for the document: its version is known now.
