@@ -21,6 +21,10 @@ namespace {
 
 QStringList pathOf(const QString &path)
 {
+    // Copy keys hold points themselves ("about.tagline"): one key under "copy".
+    static const QString copy = QStringLiteral("copy.");
+    if (path.startsWith(copy))
+        return {copy.chopped(1), path.mid(copy.size())};
     return path.split(QLatin1Char('.'));
 }
 

@@ -366,6 +366,11 @@ private Q_SLOTS:
         QCOMPARE(warned.size(), 1);
         QVERIFY(!editor.dirty());
         QCOMPARE(editor.fieldText(u"version.minimum"_s), u"0.1"_s);
+
+        // A copy key holds points of its own.
+        editor.setField(u"copy.about.tagline"_s, u"text"_s, u" Hi "_s);
+        QCOMPARE(editor.document().value(u"copy"_s).toObject().value(u"about.tagline"_s).toString(), u"Hi"_s);
+        QCOMPARE(editor.fieldText(u"copy.about.tagline"_s), u"Hi"_s);
     }
 };
 
