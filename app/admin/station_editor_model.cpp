@@ -4,6 +4,7 @@
 #include "admin/admin_providers.h"
 #include "admin/admin_text.h"
 #include "admin/playing_station.h"
+#include "catalogue/radio_providers.h"
 #include "catalogue/radio_station.h"
 #include "playback/audio_notifier.h"
 
@@ -12,6 +13,14 @@
 namespace wavelorn {
 
 namespace {
+
+// An override changes what the browse screens list: their cached lists are loaded again.
+void catalogueChanged(Registry &registry)
+{
+    registry.invalidate(topVotedProvider);
+    registry.invalidate(countriesProvider);
+    registry.invalidate(tagsProvider);
+}
 
 QJsonObject part(const QJsonObject &inspector, const char *key)
 {
@@ -265,6 +274,7 @@ QCoro::Task<> StationEditorModel::runSave(QJsonObject body)
     const bool cleared = saved.isNull() || saved.isUndefined();
     m_seed = m_form;
     registry()->invalidate(stationInspectorProvider(uuid));
+    catalogueChanged(*registry());
     Q_EMIT changed();
     Q_EMIT notice(cleared ? admintext::tr("Override cleared") : admintext::tr("Override saved"), 2000);
 }
@@ -301,6 +311,7 @@ QCoro::Task<> StationEditorModel::runClear()
     // The form follows the station's new state: an empty override.
     m_seeded = false;
     registry()->invalidate(stationInspectorProvider(uuid));
+    catalogueChanged(*registry());
     Q_EMIT changed();
 }
 

@@ -120,11 +120,15 @@ private Q_SLOTS:
         QVERIFY(idsOf(top()).contains(station.stationuuid));
         QVERIFY(idsOf(search(word)).contains(station.stationuuid));
 
+        const auto browsed = [this] { return namesOf(blockOn(m_app->registry->future(topVotedProvider))); };
+        QVERIFY(browsed().contains(station.name));
         editor.setFieldText(u"name"_s, u"  Zyxwvut Signal  "_s);
         editor.save();
         QTRY_COMPARE(notices.size(), 2);
         QCOMPARE(namesOf(search(u"Zyxwvut"_s)), QStringList{u"Zyxwvut Signal"_s});
         QVERIFY(namesOf(top()).contains(u"Zyxwvut Signal"_s));
+        // The browse screens' cached list is loaded again.
+        QVERIFY(browsed().contains(u"Zyxwvut Signal"_s));
         QTRY_COMPARE(editor.name(), u"Zyxwvut Signal"_s);
         editor.clearOverride();
         QTRY_VERIFY(!editor.busy());

@@ -85,6 +85,8 @@ Page {
             onContentYChanged: if (StationText.nearEnd(contentY - originY, height, contentHeight)) lists.loadMore()
             header: ColumnLayout {
                 width: list.width
+                // Hidden while searching, it would still hold its room above the results.
+                height: visible ? implicitHeight : 0
                 visible: !lists.searching
                 Label { Layout.margins: 12; Layout.bottomMargin: 0; text: lists.subtitle; font.weight: Font.Bold }
                 Label {
