@@ -110,7 +110,7 @@ void ConfigEditorModel::setRawText(const QString &text)
 
 QString ConfigEditorModel::browseNote() const
 {
-    const QJsonValue sections = m_doc ? configdoc::valueAt(*m_doc, {QStringLiteral("nav"), QStringLiteral("browse")})
+    const QJsonValue sections = m_doc ? configdoc::valueAt(*m_doc, {QStringLiteral("nav"), QStringLiteral("browseSections")})
                                       : QJsonValue();
     const QString count = sections.isArray() ? QString::number(sections.toArray().size()) : admintext::tr("compiled");
     return admintext::tr("Browse sections (%1) are edited on the Raw JSON tab: ").arg(count)

@@ -237,6 +237,8 @@ private Q_SLOTS:
         QSignalSpy warned(&editor, &ConfigEditorModel::minimumAboveRunning);
         QTRY_VERIFY(editor.hasDocument());
         const QJsonObject original = editor.document();
+        // The service's document lists the browse sections the clients read.
+        QVERIFY2(editor.browseNote().startsWith(u"Browse sections (4) "_s), qPrintable(editor.browseNote()));
 
         editor.setField(u"copy.about.tagline"_s, u"text"_s, u"Radio from the test bench."_s);
         editor.save();
