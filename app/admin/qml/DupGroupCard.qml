@@ -45,7 +45,13 @@ NeuPanel {
                 Layout.fillWidth: true
                 spacing: 4
                 RadioButton {
+                    id: canonicalChoice
                     objectName: "dupCanonical"
+                    // As wide for either label, so that the members' names line up.
+                    Layout.preferredWidth: implicitWidth + Math.max(keptLabel.advanceWidth, makeLabel.advanceWidth)
+                                           - (checked ? keptLabel.advanceWidth : makeLabel.advanceWidth)
+                    TextMetrics { id: keptLabel; font: canonicalChoice.font; text: qsTr("Canonical (kept)") }
+                    TextMetrics { id: makeLabel; font: canonicalChoice.font; text: qsTr("Make canonical") }
                     checked: modelData.canonical
                     text: modelData.canonical ? qsTr("Canonical (kept)") : qsTr("Make canonical")
                     font.pixelSize: 12
