@@ -204,12 +204,13 @@ class App:
     def __init__(self, env, run, logging_rules="*.debug=false"):
         self.env = env
         home = env.dir / f"home-{run}"
-        home.mkdir()
+        # The same name again is a later launch: settings and caches (GStreamer's registry) kept.
+        home.mkdir(exist_ok=True)
         app_env = dict(env.env, HOME=str(home), XDG_CONFIG_HOME=str(home / "config"),
                        XDG_DATA_HOME=str(home / "data"), XDG_CACHE_HOME=str(home / "cache"),
                        XDG_RUNTIME_DIR=str(home / "run"), WAVELORN_TIMING="1",
                        QT_LOGGING_RULES=logging_rules)
-        (home / "run").mkdir(mode=0o700)
+        (home / "run").mkdir(mode=0o700, exist_ok=True)
         self.events = {}
         self.lock = threading.Lock()
         self.started = time.monotonic()
@@ -292,20 +293,23 @@ def play_window(app, seconds):
     return peak, app.cpu_seconds() - cpu0
 
 
-def startup_run(env, run, results):
+def startup_run(env, run, results, again=False):
+    """A first launch (an empty home: no settings, no GStreamer registry yet), or with again a
+    later one in the same home."""
     app = App(env, run)
+    label = "  later launch, same home: " if again else ""
     mpris = wait_for(lambda: env.name_has_owner(), 30)
     if mpris:
-        results.setdefault("launch → MPRIS name on the bus (s)", []).append(time.monotonic() - app.started)
+        results.setdefault(f"{label}launch → MPRIS name on the bus (s)", []).append(time.monotonic() - app.started)
     frame = app.event_after("first-frame", app.started, 30)
     if frame:
-        results.setdefault("launch → first frame (s)", []).append(frame - app.started)
+        results.setdefault(f"{label}launch → first frame (s)", []).append(frame - app.started)
     home = app.event_after("home-drawn", app.started, 30)
     if home:
-        results.setdefault("launch → home drawn with the first catalogue page (s)", []).append(home - app.started)
+        results.setdefault(f"{label}launch → home drawn with the first catalogue page (s)", []).append(home - app.started)
     wait_for(lambda: time.monotonic() - app.started >= 5.0, 10, 0.01)
-    results.setdefault("CPU in the first 5 s, idle (s)", []).append(app.cpu_seconds())
-    results.setdefault("RSS 5 s after start, idle (MiB)", []).append(app.rss_mib())
+    results.setdefault(f"{label}CPU in the first 5 s, idle (s)", []).append(app.cpu_seconds())
+    results.setdefault(f"{label}RSS 5 s after start, idle (MiB)", []).append(app.rss_mib())
     if SMAPS:
         smaps_summary(app.proc.pid)
     return app
@@ -418,28 +422,35 @@ def warm_hls(env, token, url, segments=3, timeout=60):
     return session
 
 
-def hls_run(env, run, results):
+def hls_run(env, run, results, window):
     """Signed in, a station through the service's HLS packaging, already warm."""
     if not env.keyring or not shutil.which("secret-tool"):
         raise SystemExit("the HLS run needs gnome-keyring-daemon and secret-tool (scripts/install-deps.sh --all)")
     tokens = sign_in(env)
     seed_account(env, tokens)
-    warm_hls(env, tokens["access_token"], env.mp3_url)
-    app = App(env, f"{run}-hls", "*.debug=false;wavelorn.playback.debug=true")
-    app.event_after("home-drawn", app.started, 30)
-    if not app.event_after("signed-in", app.started, 30):
+    try:
+        warm_hls(env, tokens["access_token"], env.mp3_url)
+        app = App(env, f"{run}-hls", "*.debug=false;wavelorn.playback.debug=true")
+        app.event_after("home-drawn", app.started, 30)
+        if not app.event_after("signed-in", app.started, 30):
+            app.quit()
+            raise SystemExit(f"the app did not sign in from the keyring (see {app.log_path})")
+        time.sleep(1.0)
+        asked = time.monotonic()
+        app.open_uri(env.mp3_url)
+        heard = app.event_after("first-audio", asked, 30)
+        results.setdefault("signed in: OpenUri → first audio through HLS, warm (s)", []).append(
+            heard - asked if heard else float("nan"))
+        peak, cpu = play_window(app, window)
+        results.setdefault("peak RSS while playing through HLS (MiB)", []).append(peak)
+        results.setdefault(f"CPU over {window} s through HLS (s)", []).append(cpu)
         app.quit()
-        raise SystemExit(f"the app did not sign in from the keyring (see {app.log_path})")
-    time.sleep(1.0)
-    asked = time.monotonic()
-    app.open_uri(env.mp3_url)
-    heard = app.event_after("first-audio", asked, 30)
-    results.setdefault("signed in: OpenUri → first audio through HLS, warm (s)", []).append(
-        heard - asked if heard else float("nan"))
-    time.sleep(1.0)
-    app.quit()
-    if ".m3u8" not in app.log_path.read_text(errors="replace"):
-        raise SystemExit(f"the station did not play through HLS (see {app.log_path})")
+        if ".m3u8" not in app.log_path.read_text(errors="replace"):
+            raise SystemExit(f"the station did not play through HLS (see {app.log_path})")
+    finally:
+        # The other runs are of a listener who is not signed in.
+        for key in ("vaultline-user", "vaultline-refresh-token"):
+            subprocess.run(["secret-tool", "clear", "user", key, "server", "Wavelorn"], env=env.env, check=False)
 
 
 def summarize(results):
@@ -570,6 +581,7 @@ def main():
                     record_quit(app, results)
                 else:
                     app.quit()
+                startup_run(env, run, results, again=True).quit()
             streams = {"mp3": ("MP3", env.mp3_url), "ogg": ("Ogg", env.ogg_url),
                        "plain": ("MP3 from the service", env.service_url + "/streams/plain.mp3")}
             for key, (label, url) in streams.items():
@@ -598,7 +610,7 @@ def main():
                             took if took is not None else float("nan"))
                         time.sleep(0.37)
             if "hls" in wanted:
-                hls_run(env, run, results)
+                hls_run(env, run, results, args.window)
         summarize(results)
     finally:
         env.stop()

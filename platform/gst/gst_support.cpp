@@ -1,6 +1,7 @@
 #include "gst/gst_support.h"
 
 #include "core/logging.h"
+#include "core/timing_trace.h"
 
 #include <QRegularExpression>
 
@@ -39,6 +40,7 @@ void ensureInitialised()
         if (!gst_is_initialized())
             gst_init(nullptr, nullptr);
         preferLeanDecoding();
+        traceTiming("gst-initialised");
     });
 }
 
