@@ -584,6 +584,15 @@ def main():
                 startup_run(env, run, results, again=True).quit()
             streams = {"mp3": ("MP3", env.mp3_url), "ogg": ("Ogg", env.ogg_url),
                        "plain": ("MP3 from the service", env.service_url + "/streams/plain.mp3")}
+            if "relay" in wanted:
+                # The service's relay, as a signed-in listener's engine fetches a plain-HTTP station
+                # (the token in the query, as the app sends it).
+                token = urllib.parse.quote(sign_in(env)["access_token"], safe="")
+                for key, label, url in (("relay-mp3", "MP3 through the relay", env.mp3_url),
+                                        ("relay-ogg", "Ogg through the relay", env.ogg_url)):
+                    streams[key] = (label, f"{env.service_url}/api/radio/relay?url={urllib.parse.quote(url, safe='')}"
+                                           f"&session={token}")
+                    wanted.add(key)
             for key, (label, url) in streams.items():
                 if key not in wanted:
                     continue
