@@ -290,6 +290,8 @@ def play_window(app, seconds):
     while time.monotonic() < end:
         peak = max(peak, app.rss_mib())
         time.sleep(0.25)
+    if SMAPS:
+        smaps_summary(app.proc.pid)
     return peak, app.cpu_seconds() - cpu0
 
 
@@ -559,7 +561,7 @@ def main():
     parser.add_argument("--soak-minutes", type=float, default=60)
     parser.add_argument("--drop-every", type=int, default=300)
     parser.add_argument("--keep-logs", action="store_true")
-    parser.add_argument("--smaps", action="store_true", help="print resident memory by mapping at 5 s")
+    parser.add_argument("--smaps", action="store_true", help="print resident memory by mapping at 5 s and at the end of each play window")
     args = parser.parse_args()
     global SMAPS
     SMAPS = args.smaps

@@ -31,6 +31,14 @@ void preferLeanDecoding()
             gst_plugin_feature_set_rank(mpg123, GST_RANK_PRIMARY);
         gst_object_unref(mpg123);
     }
+    // AAC (the service's HLS, M4A episodes) likewise: libav's decoder brought libavcodec,
+    // libavfilter and what they link (flite's voices, librsvg) into memory, some 20 MB; faad
+    // decodes AAC on its own. What faad does not take (LATM) still goes to libav.
+    if (GstPluginFeature *faad = gst_registry_lookup_feature(registry, "faad")) {
+        if (gst_plugin_feature_get_rank(faad) <= GST_RANK_PRIMARY)
+            gst_plugin_feature_set_rank(faad, GST_RANK_PRIMARY + 1);
+        gst_object_unref(faad);
+    }
 }
 
 void ensureInitialised()
