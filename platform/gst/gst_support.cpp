@@ -32,7 +32,7 @@ void preferLeanDecoding()
         gst_object_unref(mpg123);
     }
     // AAC (the service's HLS, M4A episodes) likewise: libav's decoder brought libavcodec,
-    // libavfilter and what they link (flite's voices, librsvg) into memory, some 20 MB; faad
+    // libavfilter and what they link (flite's voices, librsvg) into memory, 30 MB; faad
     // decodes AAC on its own. What faad does not take (LATM) still goes to libav.
     if (GstPluginFeature *faad = gst_registry_lookup_feature(registry, "faad")) {
         if (gst_plugin_feature_get_rank(faad) <= GST_RANK_PRIMARY)
