@@ -7,6 +7,7 @@
 #include "core/core_providers.h"
 #include "core/errors.h"
 #include "core/time_limit.h"
+#include "core/timing_trace.h"
 
 namespace wavelorn {
 
@@ -168,6 +169,7 @@ QCoro::Task<std::optional<QString>> AuthService::runRefresh()
     ensureAlive(m_registryAlive);
     m_registry.read(storeProvider.notifier())->setOidcTokens(tokens->accessToken, tokens->expiry, tokens->refreshToken);
     m_registry.read(syncApiProvider)->setBearerToken(tokens->accessToken);
+    traceTiming("signed-in");
     if (tokens->refreshToken) {
         const QString refreshToken = *tokens->refreshToken;
         co_await credentials->storeRefreshToken(refreshToken);

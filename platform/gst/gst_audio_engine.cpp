@@ -45,7 +45,10 @@ struct BusDispatch
 
 GstAudioEngine::GstAudioEngine(Scheduler &scheduler, QObject *parent) : AudioEngine(parent), m_scheduler(scheduler)
 {
-    gst::ensureInitialised();
+    // On a machine's first start GStreamer scans every plugin (a quarter of a second on two
+    // cores, more on slower ones): it does so beside the window, not before it. Whatever needs
+    // it first waits for it there.
+    m_initialising = std::async(std::launch::async, []() { gst::ensureInitialised(); });
     auto *dispatcher = QAbstractEventDispatcher::instance();
     if (dispatcher && !dispatcher->inherits("QEventDispatcherGlib"))
         qCWarning(lcPlayback) << "the event loop is not GLib's: GStreamer bus messages will not arrive";
@@ -68,6 +71,12 @@ void GstAudioEngine::warmUp()
 {
     if (m_pipeline || m_warmUp)
         return;
+    // The event loop never waits for GStreamer's start for a warm-up: it tries again later.
+    if (m_initialising.valid() && m_initialising.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+        m_warmUpRetry = Timer::singleShot(m_scheduler, warmUpRetryInterval, this, [this]() { warmUp(); });
+        return;
+    }
+    gst::ensureInitialised();
     m_warmUp = std::make_unique<gst::WarmUp>([]() { return gst_element_factory_make("fakesink", nullptr); });
     m_warmUp->start();
 }
@@ -75,6 +84,8 @@ void GstAudioEngine::warmUp()
 QCoro::Task<> GstAudioEngine::setSource(QUrl url, std::optional<Duration> timeLimit)
 {
     traceTiming("engine-source");
+    m_warmUpRetry.cancel();
+    gst::ensureInitialised();
     // A real source needs the threads and the sound server more than the warm-up does.
     if (m_warmUp && !m_warmUp->finished())
         m_warmUp->cancel();

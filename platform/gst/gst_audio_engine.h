@@ -4,6 +4,7 @@
 #include "core/scheduler.h"
 #include "platform/audio_engine.h"
 
+#include <future>
 #include <memory>
 
 typedef struct _GstElement GstElement;
@@ -27,6 +28,7 @@ class GstAudioEngine final : public AudioEngine
 public:
     static constexpr Duration positionInterval = std::chrono::milliseconds(200);
     static constexpr Duration watchdogInterval = std::chrono::seconds(1);
+    static constexpr Duration warmUpRetryInterval = std::chrono::milliseconds(100);
     // A playing source that delivers nothing for this long is reported as broken.
     static constexpr Duration stallPeriod = std::chrono::seconds(10);
 
@@ -82,6 +84,7 @@ private:
     Scheduler &m_scheduler;
     std::unique_ptr<gst::Pipeline> m_pipeline;
     std::unique_ptr<gst::WarmUp> m_warmUp;
+    Timer m_warmUpRetry;
     quint64 m_generation = 0;
     std::optional<Deferred<void>> m_load;
     Timer m_loadLimit;
@@ -101,6 +104,8 @@ private:
 
     quint64 m_lastActivity = 0;
     qint64 m_lastActivityAtMs = 0;
+    // GStreamer starting up on its own thread; its destructor waits for it.
+    std::future<void> m_initialising;
 };
 
 std::unique_ptr<AudioEngine> createGstAudioEngine(Scheduler &scheduler);

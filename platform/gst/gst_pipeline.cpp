@@ -48,6 +48,13 @@ void releaseFirstAudioWatch(gpointer data)
     delete static_cast<std::shared_ptr<FirstAudioWatch> *>(data);
 }
 
+// What the server took (first bytes in) against what the pipeline took (those bytes to the sink).
+GstPadProbeReturn traceFirstData(GstPad *, GstPadProbeInfo *, gpointer)
+{
+    traceTiming("engine-first-data");
+    return GST_PAD_PROBE_REMOVE;
+}
+
 // Emitted by the playbin on whatever thread sets the source up.
 void onSourceSetup(GstElement *, GstElement *source, gpointer data)
 {
@@ -55,6 +62,8 @@ void onSourceSetup(GstElement *, GstElement *source, gpointer data)
         g_object_set(source, "timeout", SourceTimeoutSeconds, nullptr);
     if (GstPad *pad = gst_element_get_static_pad(source, "src")) {
         tapActivity(pad, *static_cast<Activity *>(data));
+        if (timingTraceEnabled())
+            gst_pad_add_probe(pad, GST_PAD_PROBE_TYPE_BUFFER, traceFirstData, nullptr, nullptr);
         gst_object_unref(pad);
     }
 }

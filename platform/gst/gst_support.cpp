@@ -1,6 +1,7 @@
 #include "gst/gst_support.h"
 
 #include "core/logging.h"
+#include "core/timing_trace.h"
 
 #include <QRegularExpression>
 
@@ -30,6 +31,14 @@ void preferLeanDecoding()
             gst_plugin_feature_set_rank(mpg123, GST_RANK_PRIMARY);
         gst_object_unref(mpg123);
     }
+    // AAC (the service's HLS, M4A episodes) likewise: libav's decoder brought libavcodec,
+    // libavfilter and what they link (flite's voices, librsvg) into memory, 30 MB; faad
+    // decodes AAC on its own. What faad does not take (LATM) still goes to libav.
+    if (GstPluginFeature *faad = gst_registry_lookup_feature(registry, "faad")) {
+        if (gst_plugin_feature_get_rank(faad) <= GST_RANK_PRIMARY)
+            gst_plugin_feature_set_rank(faad, GST_RANK_PRIMARY + 1);
+        gst_object_unref(faad);
+    }
 }
 
 void ensureInitialised()
@@ -39,6 +48,7 @@ void ensureInitialised()
         if (!gst_is_initialized())
             gst_init(nullptr, nullptr);
         preferLeanDecoding();
+        traceTiming("gst-initialised");
     });
 }
 

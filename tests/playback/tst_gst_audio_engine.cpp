@@ -52,6 +52,21 @@ private Q_SLOTS:
         return maps.open(QIODevice::ReadOnly) && maps.readAll().contains(library);
     }
 
+    static bool pipelineHas(GstElement *pipeline, const char *factoryName)
+    {
+        bool found = false;
+        GstIterator *it = gst_bin_iterate_recurse(GST_BIN(pipeline));
+        GValue item = G_VALUE_INIT;
+        while (!found && gst_iterator_next(it, &item) == GST_ITERATOR_OK) {
+            GstElementFactory *factory = gst_element_get_factory(GST_ELEMENT(g_value_get_object(&item)));
+            found = factory && g_str_equal(gst_plugin_feature_get_name(GST_PLUGIN_FEATURE(factory)), factoryName);
+            g_value_reset(&item);
+        }
+        g_value_unset(&item);
+        gst_iterator_free(it);
+        return found;
+    }
+
     void initTestCase()
     {
         gst_init(nullptr, nullptr);
@@ -260,6 +275,9 @@ private Q_SLOTS:
 
         engine.play();
         QTRY_COMPARE(engine.playerState(), (EnginePlayerState{true, ProcessingState::Ready}));
+        // AAC decodes without gst-libav, whose decoder maps libavcodec, libavfilter and what they
+        // link (30 MB while playing).
+        QVERIFY(pipelineHas(engine.pipeline(), "faad"));
         QTRY_VERIFY(engine.duration().has_value());
         // The window of 24 one-second segments, give or take the live edge the demuxer keeps.
         const qint64 windowMs = engine.duration()->count();
