@@ -12,6 +12,7 @@
 #include "playback/playback_messages.h"
 #include "recording/recordings_providers.h"
 #include "account/account_providers.h"
+#include "platform/alarm_services.h"
 #include "podcast/podcast_api_provider.h"
 
 namespace wavelorn {
@@ -52,6 +53,8 @@ AudioNotifier::AudioNotifier(Registry &registry)
     connect(m_live.get(), &LiveTransports::reopenRequested, this, [this](const QUrl &url) { reopenLiveSource(url); });
     connect(m_sync.get(), &PlaybackSync::takeoverRequested, this,
             [this](const QString &deviceName) { stopForTakeover(deviceName); });
+    if (const auto port = registry.read(platformProvider)->alarmPort)
+        connect(port.get(), &AlarmPort::resumed, this, &AudioNotifier::onMachineResumed);
 }
 
 AudioNotifier::~AudioNotifier()
@@ -66,6 +69,8 @@ void AudioNotifier::onDispose()
     m_alarmRampTimer.cancel();
     m_alarmFallbackTimer.cancel();
     m_alarmToneRetryTimer.cancel();
+    m_sleepTimer.cancel();
+    m_sleepFadeTimer.cancel();
     cancelRecovery();
     m_recoveryResetTimer.cancel();
     m_live->shutdown();
@@ -122,7 +127,8 @@ QCoro::Task<> AudioNotifier::play(RadioStation station, std::optional<QList<Radi
     return start(std::move(station), std::move(context), false);
 }
 
-QCoro::Task<> AudioNotifier::start(RadioStation station, std::optional<QList<RadioStation>> context, bool recovering)
+QCoro::Task<> AudioNotifier::start(RadioStation station, std::optional<QList<RadioStation>> context, bool recovering,
+                                   bool keepSleep)
 {
     traceTiming("play-station");
     const auto ticket = m_playGeneration.start();
@@ -130,6 +136,7 @@ QCoro::Task<> AudioNotifier::start(RadioStation station, std::optional<QList<Rad
 
     PlayerState fresh = loadingState(1.0);
     fresh.station = station;
+    carrySleepTimer(fresh, recovering || keepSleep);
     setState(fresh);
 
     cancelRecovery();
@@ -218,6 +225,7 @@ QCoro::Task<> AudioNotifier::playEpisode(PodcastEpisode episode, Podcast podcast
     PlayerState fresh = loadingState(m_savedSpeed);
     fresh.episode = episode;
     fresh.podcast = podcast;
+    carrySleepTimer(fresh, false);
     setState(fresh);
 
     m_sourcePending = true;
@@ -275,6 +283,7 @@ QCoro::Task<> AudioNotifier::playRecording(Recording recording, QString url, std
     PlayerState fresh = loadingState(m_savedSpeed);
     fresh.recording = recording;
     fresh.recordingUrl = url;
+    carrySleepTimer(fresh, false);
     setState(fresh);
 
     m_sourcePending = true;
@@ -444,7 +453,9 @@ QCoro::Task<> AudioNotifier::resume()
         // After a failed start or exhausted recovery nothing is loaded; after a long pause the
         // buffer is stale: both start the station again, at the live edge.
         if (state().status == PlayStatus::Stopped || stale) {
-            co_await play(*state().station, contextForRestart());
+            // The same station again: the listener's sleep timer goes on.
+            retireAlarm();
+            co_await start(*state().station, contextForRestart(), false, true);
             co_return;
         }
     } else if (!state().onDemand()) {
@@ -463,6 +474,7 @@ QCoro::Task<> AudioNotifier::stop()
     const auto ticket = m_playGeneration.start();
     const auto alive = m_alive.watch();
     const PlayerState before = state();
+    cancelSleepMachinery(true);
     // What the engine reports while it stops is about the source going away.
     m_sourcePending = true;
     m_loading = false;
@@ -516,6 +528,7 @@ QCoro::Task<> AudioNotifier::stopForTakeover(QString deviceName)
     m_sync->stopEpisodeSave();
     m_live->stop();
     cancelRecovery();
+    cancelSleepMachinery(true);
     co_await m_engine->stop();
     if (!AliveFlag::alive(alive))
         co_return;
@@ -719,6 +732,8 @@ void AudioNotifier::onEnginePlayerState()
         if (state().episode && engine.processing == ProcessingState::Completed)
             m_sync->saveEpisodePosition(true);
         m_sync->stopEpisodeSave();
+        if (maybeSleepAfterEpisode())
+            return;
         if (state().status != PlayStatus::Stopped)
             publish({.status = PlayStatus::Paused});
         return;

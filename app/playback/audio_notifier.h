@@ -40,6 +40,9 @@ public:
     static constexpr Duration alarmToneRetry = 2s;
     // An alarm at a muted or whispering listener's volume would wake nobody.
     static constexpr double alarmVolumeFloor = 0.3;
+    static constexpr Duration sleepFadeLength = 30s;
+    static constexpr Duration sleepFadeStep = 500ms;
+    static constexpr Duration sleepExtendBy = std::chrono::minutes(15);
 
     explicit AudioNotifier(Registry &registry);
     ~AudioNotifier() override;
@@ -84,11 +87,22 @@ public:
     void clearErrorNotice();
     void clearTakeoverNotice();
 
+    // The sleep timer: on this device the volume fades over its last 30 s, then playback stops;
+    // on a speaker playback stops at the end time.
+    void setSleepTimer(Duration duration);
+    void extendSleepTimer();
+    void cancelSleepTimer();
+    void setSleepAtEndOfEpisode();
+
     // Fire-and-forget forms for the screens.
     Q_INVOKABLE void playStation(const wavelorn::RadioStation &station);
     Q_INVOKABLE void togglePlayPause();
     Q_INVOKABLE void stopPlayback();
     Q_INVOKABLE void changeVolume(double volume);
+    Q_INVOKABLE void sleepInMinutes(int minutes) { setSleepTimer(std::chrono::minutes(minutes)); }
+    Q_INVOKABLE void extendSleep() { extendSleepTimer(); }
+    Q_INVOKABLE void cancelSleep() { cancelSleepTimer(); }
+    Q_INVOKABLE void sleepAfterEpisode() { setSleepAtEndOfEpisode(); }
 
     int recoveryAttempts() const { return m_recoveryAttempts; }
     double savedSpeed() const { return m_savedSpeed; }
@@ -103,7 +117,8 @@ protected:
 
 private:
     // A restart by live recovery that fails goes on with the recovery series.
-    QCoro::Task<> start(RadioStation station, std::optional<QList<RadioStation>> context, bool recovering);
+    QCoro::Task<> start(RadioStation station, std::optional<QList<RadioStation>> context, bool recovering,
+                        bool keepSleep = false);
     bool isLiveRadio() const { return state().isLiveRadio(); }
     void publish(PlayerState::Changes changes) { setState(state().copyWith(changes)); }
     std::optional<QList<RadioStation>> contextForRestart() const;
@@ -145,6 +160,20 @@ private:
     void onBackupToneState(const EnginePlayerState &engine);
     void beginAlarmRamp();
     void stepAlarmRamp();
+    // A fresh start ends any sleep timer, whichever output it was for: a timer the screen no
+    // longer shows must not stop what plays next. Restarts of the same item keep it.
+    void carrySleepTimer(PlayerState &fresh, bool keep);
+    void cancelSleepMachinery(bool restoreVolume);
+    void armSleepTimer();
+    void beginSleepFade();
+    void stepSleepFade();
+    QCoro::Task<> finishSleep();
+    // An episode that played to its end stops playback when the listener asked for that.
+    bool maybeSleepAfterEpisode();
+    // Timers do not count the time the machine slept: the end time is what counts.
+    void onMachineResumed();
+    bool outputIsSpeaker() const;
+
     // What the engine should be set to for the item being started.
     double outputVolume() const { return m_alarmActive ? m_alarmLevel : state().volume; }
 
@@ -180,6 +209,9 @@ private:
     Timer m_alarmRampTimer;
     Timer m_alarmFallbackTimer;
     Timer m_alarmToneRetryTimer;
+
+    Timer m_sleepTimer;
+    Timer m_sleepFadeTimer;
 };
 
 extern const NotifierProvider<AudioNotifier> audioPlayerProvider;
