@@ -13,7 +13,7 @@ bool AudioNotifier::outputIsSpeaker() const
 
 void AudioNotifier::carrySleepTimer(PlayerState &fresh, bool keep)
 {
-    if (!keep) {
+    if (!keep && !m_restartingForOutput) {
         cancelSleepMachinery(true);
         return;
     }

@@ -1,5 +1,3 @@
-#include "cast/sonos_notifier.h"
-#include "koru.h"
 #include "playback_fixture.h"
 #include "playback/playback_format.h"
 
@@ -35,11 +33,6 @@ struct SleepFixture : PlaybackFixture
         return scheduler->clock().now().msecsTo(*state().sleepTimerEndsAt);
     }
     int stops() const { return int(engine->calls().count(QStringLiteral("stop"))); }
-    void useSpeaker()
-    {
-        registry->read(sonosProvider.notifier())
-            ->selectTarget(OutputTarget::forSpeaker(koru::Koru::forAddress(QStringLiteral("127.0.23.1")), QStringLiteral("Den")));
-    }
 };
 
 } // namespace
@@ -123,23 +116,18 @@ private Q_SLOTS:
         QCOMPARE(f.state().status, PlayStatus::Stopped);
     }
 
-    // A fresh start ends the timer on either output: nothing stops what plays next.
+    // A fresh start ends the timer: nothing stops what plays next (the speaker's side is in
+    // the casting tests).
     void aFreshStartDisarmsTheTimer_data()
     {
-        QTest::addColumn<bool>("speaker");
         QTest::addColumn<int>("start");
-        QTest::newRow("this device, station") << false << 0;
-        QTest::newRow("this device, episode") << false << 1;
-        QTest::newRow("speaker, station") << true << 0;
-        QTest::newRow("speaker, episode") << true << 1;
+        QTest::newRow("station") << 0;
+        QTest::newRow("episode") << 1;
     }
     void aFreshStartDisarmsTheTimer()
     {
-        QFETCH(bool, speaker);
         QFETCH(int, start);
         SleepFixture f;
-        if (speaker)
-            f.useSpeaker();
         f.notifier->setSleepTimer(minutes(15));
         f.scheduler->advance(minutes(5));
         if (start == 0) {
@@ -169,19 +157,6 @@ private Q_SLOTS:
         f.engine->emitPlayerState(true, ProcessingState::Ready);
         QVERIFY(f.state().sleepTimerEndsAt);
         f.scheduler->advance(minutes(9));
-        QCOMPARE(f.state().status, PlayStatus::Stopped);
-    }
-
-    void onASpeakerItStopsAtTheEndWithoutFading()
-    {
-        SleepFixture f;
-        f.useSpeaker();
-        f.notifier->setSleepTimer(minutes(15));
-        f.engine->clearCalls();
-        f.scheduler->advance(minutes(15) - milliseconds(1));
-        QVERIFY(!f.engine->calls().join(QLatin1Char(' ')).contains(QLatin1String("volume")));
-        QCOMPARE(f.state().status, PlayStatus::Playing);
-        f.scheduler->advance(milliseconds(1));
         QCOMPARE(f.state().status, PlayStatus::Stopped);
     }
 
