@@ -13,7 +13,7 @@ const NotifierProvider<SonosNotifier> sonosProvider{
 SonosNotifier::SonosNotifier(Registry &registry)
     : Notifier(SonosState{}),
       m_search(registry.read(speakerSearchProvider)),
-      m_time(std::make_unique<KoruTimeBridge>(*registry.read(schedulerProvider)))
+      m_time(std::make_unique<KoruTimeAttachment>(*registry.read(schedulerProvider)))
 {
 }
 

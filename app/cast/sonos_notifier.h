@@ -37,7 +37,7 @@ private:
 
     SpeakerSearch m_search;
     // koru runs on the app's scheduler for as long as speakers can be used.
-    std::unique_ptr<KoruTimeBridge> m_time;
+    std::unique_ptr<KoruTimeAttachment> m_time;
     AliveFlag m_alive;
     GenerationCounter m_searches;
 };

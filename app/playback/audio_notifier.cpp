@@ -6,7 +6,7 @@
 #include "cast/cast_format.h"
 #include "cast/sonos_notifier.h"
 #include "catalogue/radio_providers.h"
-#include "core/time_limit.h"
+#include "cast/speaker_call.h"
 #include "koru.h"
 #include "core/core_providers.h"
 #include "core/errors.h"
@@ -697,14 +697,13 @@ QCoro::Task<> AudioNotifier::setVolume(double volume)
     m_alarmLevel = clamped;
     if (koru::Koru *own = speaker()) {
         // Not waited for: the slider must not hang on a slow speaker.
-        [](Scheduler &scheduler, koru::Koru *target, int level) -> QCoro::Task<> {
+        [](koru::Koru *target, int level) -> QCoro::Task<> {
             try {
-                co_await withTimeLimit(scheduler, sonosCommandLimit, target->setVolume(level),
-                                       QStringLiteral("the speaker did not answer in time"));
+                co_await speakerCall(sonosCommandLimit, target->setVolume(level));
             } catch (...) {
                 qCWarning(lcPlayback).noquote() << "Sonos command failed:" << errorText(std::current_exception());
             }
-        }(m_scheduler, own, int(std::lround(clamped * 100)));
+        }(own, int(std::lround(clamped * 100)));
     } else {
         m_engine->setVolume(clamped);
     }
@@ -817,8 +816,8 @@ QCoro::Task<> AudioNotifier::seek(Duration position)
         }
         const auto alive = m_alive.watch();
         if (isSonos()) {
-            const QString at = cast::trackTime(target);
-            if (!co_await sonosTransport([at](koru::Koru &s) { return s.seek(at); }))
+            const qint64 at = target.count();
+            if (!co_await sonosTransport([at](koru::Koru &s) { return speakerSeek(s, at); }))
                 co_return;
         } else {
             co_await m_engine->seek(target);

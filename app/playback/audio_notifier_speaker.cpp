@@ -11,7 +11,7 @@
 #include "core/core_providers.h"
 #include "core/errors.h"
 #include "core/logging.h"
-#include "core/time_limit.h"
+#include "cast/speaker_call.h"
 #include "koru.h"
 #include "zone_group.h"
 
@@ -29,10 +29,13 @@ bool isHlsAddress(const QUrl &url)
     return url.path().endsWith(QLatin1String(".m3u8"), Qt::CaseInsensitive);
 }
 
-QString timeLimitText()
+// The speaker's form of an HLS address: its scheme replaced, as with x-rincon-mp3radio (the
+// speaker fetches it over plain HTTP).
+QString hlsRadioUri(const QString &address)
 {
-    return QStringLiteral("the speaker did not answer in time");
+    return QStringLiteral("hls-radio://") + cast::withoutScheme(address);
 }
+
 
 } // namespace
 
@@ -53,10 +56,9 @@ QCoro::Task<koru::Koru *> AudioNotifier::transportSpeaker()
     koru::Koru *own = speaker();
     if (!own)
         co_return nullptr;
-    Scheduler &scheduler = m_scheduler;
     try {
         const std::optional<koru::ZoneGroup> group =
-            co_await withTimeLimit(scheduler, sonosQueryLimit, own->group(), timeLimitText());
+            co_await speakerCall(sonosQueryLimit, own->group());
         if (group && group->coordinator())
             co_return group->coordinator();
     } catch (...) {
@@ -68,12 +70,11 @@ QCoro::Task<koru::Koru *> AudioNotifier::transportSpeaker()
 QCoro::Task<bool> AudioNotifier::sonosTransport(std::function<QCoro::Task<>(koru::Koru &)> command)
 {
     const auto alive = m_alive.watch();
-    Scheduler &scheduler = m_scheduler;
     koru::Koru *target = co_await transportSpeaker();
     if (!AliveFlag::alive(alive) || !target)
         co_return false;
     try {
-        co_await withTimeLimit(scheduler, sonosCommandLimit, command(*target), timeLimitText());
+        co_await speakerCall(sonosCommandLimit, command(*target));
         co_return true;
     } catch (...) {
         qCWarning(lcPlayback).noquote() << "Sonos command failed:" << errorText(std::current_exception());
@@ -102,7 +103,6 @@ void AudioNotifier::leaveSpeakerItem()
 QCoro::Task<bool> AudioNotifier::castStation(LiveSource source, GenerationCounter::Ticket ticket)
 {
     const auto alive = m_alive.watch();
-    Scheduler &scheduler = m_scheduler;
     const std::optional<QString> key = m_live->hlsStationKey();
     const std::optional<QString> playlist = m_live->hlsPlaylistUrl();
     if (source.rewindable && key && playlist) {
@@ -125,16 +125,14 @@ QCoro::Task<bool> AudioNotifier::castStation(LiveSource source, GenerationCounte
         throw SonosUnreachableException(QStringLiteral("no speaker"));
     const QString address = source.url.toString();
     if (source.rewindable || isHlsAddress(source.url))
-        co_await withTimeLimit(scheduler, sonosCommandLimit, target->playUri(QStringLiteral("hls-radio://") + address),
-                               timeLimitText());
+        co_await speakerCall(sonosCommandLimit, target->playUri(hlsRadioUri(address)));
     else
-        co_await withTimeLimit(scheduler, sonosCommandLimit, target->playUri(address, true), timeLimitText());
+        co_await speakerCall(sonosCommandLimit, target->playUri(address, true));
     if (!AliveFlag::alive(alive) || ticket.superseded())
         co_return false;
     m_expectedTransportUri = cast::withoutScheme(address);
     if (koru::Koru *own = speaker())
-        co_await withTimeLimit(scheduler, sonosCommandLimit, own->setVolume(speakerVolume(state().volume)),
-                               timeLimitText());
+        co_await speakerCall(sonosCommandLimit, own->setVolume(speakerVolume(state().volume)));
     if (!AliveFlag::alive(alive) || ticket.superseded())
         co_return false;
     publish({.status = PlayStatus::Playing});
@@ -170,49 +168,44 @@ QCoro::Task<bool> AudioNotifier::waitForSonosCushion(GenerationCounter::Ticket t
 QCoro::Task<> AudioNotifier::sonosCastAt(int backSec)
 {
     const auto alive = m_alive.watch();
-    Scheduler &scheduler = m_scheduler;
     const std::optional<QString> key = m_live->hlsStationKey();
     if (!key)
         throw SonosUnreachableException(QStringLiteral("no HLS session"));
     const QString base = m_registry.read(serviceBaseUrlProvider);
     const QString path = QStringLiteral("/api/radio/hls/%1/").arg(*key);
-    const QString uri = QStringLiteral("hls-radio://%1%2at?back=%3").arg(base, path).arg(backSec);
+    const QString uri = hlsRadioUri(QStringLiteral("%1%2at?back=%3").arg(base, path).arg(backSec));
     koru::Koru *target = co_await transportSpeaker();
     if (!AliveFlag::alive(alive))
         co_return;
     if (!target)
         throw SonosUnreachableException(QStringLiteral("no speaker"));
-    co_await withTimeLimit(scheduler, sonosCommandLimit, target->playUri(uri), timeLimitText());
+    co_await speakerCall(sonosCommandLimit, target->playUri(uri));
     if (!AliveFlag::alive(alive))
         co_return;
     m_expectedTransportUri = path;
     m_castBackSec = backSec;
     if (koru::Koru *own = speaker())
-        co_await withTimeLimit(scheduler, sonosCommandLimit, own->setVolume(speakerVolume(state().volume)),
-                               timeLimitText());
+        co_await speakerCall(sonosCommandLimit, own->setVolume(speakerVolume(state().volume)));
 }
 
 QCoro::Task<> AudioNotifier::castOnDemand(QString url, QString title, bool asRadio, qint64 resumeAtSec)
 {
     const auto alive = m_alive.watch();
-    Scheduler &scheduler = m_scheduler;
     koru::Koru *target = co_await transportSpeaker();
     if (!AliveFlag::alive(alive))
         co_return;
     if (!target)
         throw SonosUnreachableException(QStringLiteral("no speaker"));
-    co_await withTimeLimit(scheduler, sonosCommandLimit, target->playUri(url, asRadio, title), timeLimitText());
+    co_await speakerCall(sonosCommandLimit, target->playUri(url, asRadio, title));
     if (!AliveFlag::alive(alive))
         co_return;
     m_expectedTransportUri = cast::withoutScheme(url);
     if (koru::Koru *own = speaker())
-        co_await withTimeLimit(scheduler, sonosCommandLimit, own->setVolume(speakerVolume(state().volume)),
-                               timeLimitText());
+        co_await speakerCall(sonosCommandLimit, own->setVolume(speakerVolume(state().volume)));
     if (!AliveFlag::alive(alive) || resumeAtSec <= 0)
         co_return;
     try {
-        co_await withTimeLimit(scheduler, sonosCommandLimit, target->seek(cast::trackTime(std::chrono::seconds(resumeAtSec))),
-                               timeLimitText());
+        co_await speakerCall(sonosCommandLimit, speakerSeek(*target, resumeAtSec * 1000));
     } catch (...) {
         qCDebug(lcPlayback).noquote() << "speaker resume seek failed:" << errorText(std::current_exception());
     }
@@ -355,7 +348,7 @@ QCoro::Task<bool> AudioNotifier::sonosPauseVerified()
         QString transport;
         try {
             const koru::Results info =
-                co_await withTimeLimit(scheduler, sonosQueryLimit, target->getCurrentTransportInfo(), timeLimitText());
+                co_await speakerCall(sonosQueryLimit, target->getCurrentTransportInfo());
             transport = info.value(QStringLiteral("current_transport_state"));
         } catch (...) {
             qCInfo(lcPlayback).noquote() << "Sonos pause verify failed:" << errorText(std::current_exception());
@@ -375,7 +368,7 @@ QCoro::Task<bool> AudioNotifier::sonosTransportHijacked()
     const QString expected = *m_expectedTransportUri;
     try {
         const koru::Results info =
-            co_await withTimeLimit(m_scheduler, sonosQueryLimit, speaker()->getCurrentTrackInfo(), timeLimitText());
+            co_await speakerCall(sonosQueryLimit, speaker()->getCurrentTrackInfo());
         co_return !info.value(QStringLiteral("uri")).trimmed().contains(expected);
     } catch (...) {
         co_return false;
@@ -461,12 +454,11 @@ QCoro::Task<> AudioNotifier::sonosProgressTick()
     if (!own)
         co_return;
     const auto alive = m_alive.watch();
-    Scheduler &scheduler = m_scheduler;
     m_progressInFlight = true;
     koru::Results info;
     bool ok = true;
     try {
-        info = co_await withTimeLimit(scheduler, sonosQueryLimit, own->getCurrentTrackInfo(), timeLimitText());
+        info = co_await speakerCall(sonosQueryLimit, own->getCurrentTrackInfo());
     } catch (...) {
         ok = false;
     }
@@ -494,7 +486,7 @@ QCoro::Task<> AudioNotifier::sonosProgressTick()
         QString transport;
         try {
             const koru::Results t =
-                co_await withTimeLimit(scheduler, sonosQueryLimit, own->getCurrentTransportInfo(), timeLimitText());
+                co_await speakerCall(sonosQueryLimit, own->getCurrentTransportInfo());
             transport = t.value(QStringLiteral("current_transport_state"));
         } catch (...) {
         }
@@ -559,7 +551,7 @@ QCoro::Task<> AudioNotifier::sonosTransportWatchTick()
     QString transport;
     try {
         const koru::Results info =
-            co_await withTimeLimit(m_scheduler, sonosQueryLimit, target->getCurrentTransportInfo(), timeLimitText());
+            co_await speakerCall(sonosQueryLimit, target->getCurrentTransportInfo());
         transport = info.value(QStringLiteral("current_transport_state"));
     } catch (...) {
         co_return;
@@ -600,7 +592,7 @@ QCoro::Task<> AudioNotifier::stopPreviousOutput(OutputTarget previous)
     }
     koru::Koru *old = previous.speaker;
     try {
-        co_await withTimeLimit(m_scheduler, sonosCommandLimit, old->stop(), timeLimitText());
+        co_await speakerCall(sonosCommandLimit, old->stop());
     } catch (...) {
         qCWarning(lcPlayback).noquote() << "Sonos command failed:" << errorText(std::current_exception());
     }
