@@ -1,4 +1,9 @@
+#include "cast/sonos_notifier.h"
 #include "config_fixture.h"
+#include "koru.h"
+#include "scripted_speaker.h"
+#include "scripted_ssdp.h"
+#include "zone_group_state.h"
 #include "playback/audio_notifier.h"
 #include "playback/playback_format.h"
 #include "playback/player_bridge.h"
@@ -176,6 +181,42 @@ private Q_SLOTS:
         QVERIFY(!f.ui->item(QStringLiteral("previousStation"))->isEnabled());
         QVERIFY(!f.ui->item(QStringLiteral("nextStation"))->isEnabled());
         QVERIFY(!QmlHarness::isShown(f.ui->item(QStringLiteral("dvrBack"))));
+    }
+
+    // The output button opens the picker, which searches at once; a row chooses the output and
+    // closes it; the volume bar's chip names the output.
+    void theOutputPickerScansAndChooses()
+    {
+        koru::Koru::forAddress(QStringLiteral("127.0.0.1")).zoneGroupState().clearZoneGroups();
+        const QString ip = QStringLiteral("127.0.25.12");
+        ScriptedSpeaker kitchen;
+        QVERIFY(kitchen.listen(QHostAddress(ip)));
+        kitchen.setZoneGroupState(zoneGroupStatePayload(
+            {{QStringLiteral("RINCON_K:1"), QStringLiteral("RINCON_K"), {{QStringLiteral("RINCON_K"), ip, QStringLiteral("Kitchen")}}}}));
+        ScriptedSsdp network;
+        QVERIFY(network.listen(QHostAddress(QStringLiteral("127.0.25.10"))));
+        QVERIFY(network.addAnswer(QHostAddress(ip), ScriptedSsdp::sonosAnswer(ip)));
+        SpeakerSearch search;
+        search.discover.interfaces = QList<QHostAddress>{QHostAddress(QStringLiteral("127.0.0.1"))};
+        search.discover.destination = network.address();
+        search.discover.destinationPort = network.port();
+        search.scan.interfaces = QList<QHostAddress>();
+
+        UiFixture f({speakerSearchProvider.overrideWithValue(search)});
+        QVERIFY(f.ui->load(QStringLiteral("PlayerBar")));
+        startPlaying(f, station(QStringLiteral("a"), QStringLiteral("https://127.0.0.1:9/a.mp3")));
+        QVERIFY(f.ui->click(QStringLiteral("outputButton")));
+        QTRY_VERIFY(f.ui->item(QStringLiteral("speakerRow_") + ip));
+        f.ui->settle();
+        QVERIFY(f.ui->item(QStringLiteral("speakerRow_local")));
+        QVERIFY(f.ui->click(QStringLiteral("speakerRow_") + ip));
+        SonosNotifier *sonos = f.registry->read(sonosProvider.notifier());
+        QCOMPARE(sonos->state().activeTarget.name, QStringLiteral("Kitchen"));
+        QTRY_VERIFY(f.ui->visibleItems(QStringLiteral("speakerRow_local")).isEmpty());
+        QCOMPARE(f.ui->item(QStringLiteral("outputButton"))->property("text").toString(), QStringLiteral("Kitchen"));
+        QTRY_COMPARE(kitchen.requestsFor(QStringLiteral("SetAVTransportURI")).size(), 1);
+        f.registry->read(audioPlayerProvider.notifier())->stopPlayback();
+        QTRY_COMPARE(kitchen.requestsFor(QStringLiteral("Stop")).size(), 1);
     }
 
     void theUpdateOverlayGoesAfterCheckAgain()

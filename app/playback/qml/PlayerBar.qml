@@ -80,6 +80,8 @@ Rectangle {
             onClicked: Player.stop()
         }
 
+        OutputButton {}
+
         ToolButton {
             objectName: "playerBarMute"
             icon.source: AppIcons.source(PlaybackFormat.volumeIcon(Player.state.volume))

@@ -27,4 +27,9 @@ RowLayout {
         value: Player.state.volume
         onMoved: Player.setVolume(value)
     }
+
+    OutputButton {
+        objectName: "outputChip"
+        showName: true
+    }
 }
