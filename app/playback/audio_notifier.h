@@ -108,10 +108,6 @@ public:
     Q_INVOKABLE void stopPlayback();
     Q_INVOKABLE void changeVolume(double volume);
     Q_INVOKABLE void rewindSpeakerTo(int backSec) { sonosDvrSeek(backSec); }
-    Q_INVOKABLE void sleepInMinutes(int minutes) { setSleepTimer(std::chrono::minutes(minutes)); }
-    Q_INVOKABLE void extendSleep() { extendSleepTimer(); }
-    Q_INVOKABLE void cancelSleep() { cancelSleepTimer(); }
-    Q_INVOKABLE void sleepAfterEpisode() { setSleepAtEndOfEpisode(); }
 
     int recoveryAttempts() const { return m_recoveryAttempts; }
     double savedSpeed() const { return m_savedSpeed; }

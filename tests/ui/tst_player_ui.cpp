@@ -219,6 +219,53 @@ private Q_SLOTS:
         QTRY_COMPARE(kitchen.requestsFor(QStringLiteral("Stop")).size(), 1);
     }
 
+    // The row once the sheet has slid fully into the window.
+    static QQuickItem *sheetRow(UiFixture &f, const QString &name)
+    {
+        QQuickItem *row = nullptr;
+        [[maybe_unused]] const bool shown = QTest::qWaitFor([&]() {
+            const QList<QQuickItem *> rows = f.ui->visibleItems(name);
+            row = rows.isEmpty() ? nullptr : rows.first();
+            return row && row->mapToScene(QPointF(0, row->height())).y() <= 720;
+        }, 3000);
+        return row;
+    }
+
+    // The volume bar's button opens the sheet; its rows set, extend and cancel the timer; the
+    // player bar's chip counts down.
+    void theSleepTimerControl()
+    {
+        UiFixture f;
+        QVERIFY(f.ui->loadInline(QByteArrayLiteral("import QtQuick\nimport QtQuick.Layouts\nimport Wavelorn.App\n"
+                                                   "ColumnLayout { width: 420; PlayerBar { Layout.fillWidth: true }"
+                                                   " VolumeDeviceBar { Layout.fillWidth: true } }")));
+        startPlaying(f, station(QStringLiteral("a")));
+        auto *player = f.registry->read(audioPlayerProvider.notifier());
+        QVERIFY(f.ui->visibleItems(QStringLiteral("sleepTimerChip")).isEmpty());
+
+        QVERIFY(f.ui->click(QStringLiteral("sleepTimerButton")));
+        QVERIFY(f.ui->click(sheetRow(f, QStringLiteral("sleepChoice_30"))));
+        QVERIFY(player->state().sleepTimerEndsAt);
+        QCOMPARE(f.scheduler->clock().now().msecsTo(*player->state().sleepTimerEndsAt), 30 * 60 * 1000);
+        QTRY_VERIFY(f.ui->visibleItems(QStringLiteral("sleepChoice_30")).isEmpty());
+        QCOMPARE(f.ui->item(QStringLiteral("sleepTimerChipText"))->property("text").toString(), QStringLiteral("30m"));
+        QCOMPARE(f.ui->item(QStringLiteral("sleepTimerButton"))->property("text").toString(), QStringLiteral("30m"));
+
+        f.advance(std::chrono::minutes(28) + std::chrono::seconds(5));
+        QCOMPARE(f.ui->item(QStringLiteral("sleepTimerChipText"))->property("text").toString(), QStringLiteral("115s"));
+
+        QVERIFY(f.ui->click(QStringLiteral("sleepTimerButton")));
+        QVERIFY(f.ui->click(sheetRow(f, QStringLiteral("sleepExtend"))));
+        QCOMPARE(f.ui->item(QStringLiteral("sleepTimerChipText"))->property("text").toString(), QStringLiteral("16m"));
+
+        QVERIFY(f.ui->click(QStringLiteral("sleepTimerButton")));
+        QCOMPARE(f.ui->item(QStringLiteral("sleepTimerHeading"))->property("text").toString(), QStringLiteral("Sleep in 16m"));
+        QVERIFY(f.ui->visibleItems(QStringLiteral("sleepEndOfEpisode")).isEmpty());
+        QVERIFY(f.ui->click(sheetRow(f, QStringLiteral("sleepCancel"))));
+        QVERIFY(!player->state().sleepTimerEndsAt);
+        QTRY_VERIFY(f.ui->visibleItems(QStringLiteral("sleepTimerChip")).isEmpty());
+    }
+
     void theUpdateOverlayGoesAfterCheckAgain()
     {
         UiFixture f;

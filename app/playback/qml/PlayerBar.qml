@@ -80,6 +80,8 @@ Rectangle {
             onClicked: Player.stop()
         }
 
+        SleepTimerChip {}
+
         OutputButton {}
 
         ToolButton {

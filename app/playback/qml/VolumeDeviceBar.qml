@@ -28,6 +28,8 @@ RowLayout {
         onMoved: Player.setVolume(value)
     }
 
+    SleepTimerButton {}
+
     OutputButton {
         objectName: "outputChip"
         showName: true
