@@ -1,6 +1,8 @@
 #include "playback/sleep_timer_model.h"
 
 #include "core/core_providers.h"
+#include "core/errors.h"
+#include "core/logging.h"
 #include "playback/audio_notifier.h"
 #include "playback/playback_format.h"
 
@@ -12,8 +14,14 @@ SleepTimerModel::~SleepTimerModel() = default;
 
 void SleepTimerModel::bind(Registry &registry)
 {
-    m_player = registry.read(audioPlayerProvider.notifier());
     m_scheduler = registry.read(schedulerProvider).get();
+    try {
+        m_player = registry.read(audioPlayerProvider.notifier());
+    } catch (...) {
+        // No playback on this platform: nothing to time.
+        qCDebug(lcPlayback).noquote() << "no sleep timer:" << errorText(std::current_exception());
+        return;
+    }
     connect(m_player, &AudioNotifier::stateChanged, this, [this]() {
         updateTicker();
         Q_EMIT changed();
