@@ -1,5 +1,6 @@
 // The native host: owns the process, the application object and the main window; registers the
 // platform services in their fixed order and hands over to the application module's entry.
+#include "cast/speaker_search.h"
 #include "core/app_identity.h"
 #include "core/core_providers.h"
 #include "core/scheduler.h"
@@ -53,5 +54,6 @@ int main(int argc, char *argv[])
         wavelorn::schedulerProvider.overrideWithValue(std::shared_ptr<wavelorn::Scheduler>(scheduler)),
         wavelorn::serviceBaseUrlProvider.overrideWithValue(wavelorn::serviceBaseUrlFrom(commandLine.serviceBaseUrl)),
         wavelorn::identityBaseUrlProvider.overrideWithValue(wavelorn::serviceBaseUrlFrom(commandLine.identityBaseUrl)),
+        wavelorn::speakerSearchProvider.overrideWithValue(wavelorn::speakerSearchFor(commandLine.speakerNetworks)),
     });
 }

@@ -2,7 +2,12 @@
 
 #include <algorithm>
 
+#include "cast/cast_errors.h"
+#include "cast/cast_format.h"
+#include "cast/sonos_notifier.h"
 #include "catalogue/radio_providers.h"
+#include "cast/speaker_call.h"
+#include "koru.h"
 #include "core/core_providers.h"
 #include "core/errors.h"
 #include "core/logging.h"
@@ -12,6 +17,7 @@
 #include "playback/playback_messages.h"
 #include "recording/recordings_providers.h"
 #include "account/account_providers.h"
+#include "platform/alarm_services.h"
 #include "podcast/podcast_api_provider.h"
 
 namespace wavelorn {
@@ -52,6 +58,16 @@ AudioNotifier::AudioNotifier(Registry &registry)
     connect(m_live.get(), &LiveTransports::reopenRequested, this, [this](const QUrl &url) { reopenLiveSource(url); });
     connect(m_sync.get(), &PlaybackSync::takeoverRequested, this,
             [this](const QString &deviceName) { stopForTakeover(deviceName); });
+    m_target = registry.read(sonosProvider).activeTarget;
+    m_targetSubscription = registry.listen(sonosProvider, [this](const auto &, const SonosState &next) {
+        if (!mounted() || next.activeTarget == m_target)
+            return;
+        const OutputTarget previous = std::exchange(m_target, next.activeTarget);
+        if (!m_fallingBack)
+            onTargetChanged(previous, next.activeTarget);
+    });
+    if (const auto port = registry.read(platformProvider)->alarmPort)
+        connect(port.get(), &AlarmPort::resumed, this, &AudioNotifier::onMachineResumed);
 }
 
 AudioNotifier::~AudioNotifier()
@@ -66,6 +82,11 @@ void AudioNotifier::onDispose()
     m_alarmRampTimer.cancel();
     m_alarmFallbackTimer.cancel();
     m_alarmToneRetryTimer.cancel();
+    m_sleepTimer.cancel();
+    m_sleepFadeTimer.cancel();
+    m_targetSubscription.close();
+    leaveSpeakerItem();
+    m_icyReader.reset();
     cancelRecovery();
     m_recoveryResetTimer.cancel();
     m_live->shutdown();
@@ -111,6 +132,7 @@ void AudioNotifier::reportOnDemandFailure(const QString &title, std::exception_p
 
 void AudioNotifier::leaveCurrentItem()
 {
+    leaveSpeakerItem();
     cancelRecovery();
     m_live->stop();
     m_sync->stopEpisodeSave();
@@ -122,7 +144,8 @@ QCoro::Task<> AudioNotifier::play(RadioStation station, std::optional<QList<Radi
     return start(std::move(station), std::move(context), false);
 }
 
-QCoro::Task<> AudioNotifier::start(RadioStation station, std::optional<QList<RadioStation>> context, bool recovering)
+QCoro::Task<> AudioNotifier::start(RadioStation station, std::optional<QList<RadioStation>> context, bool recovering,
+                                   bool keepSleep)
 {
     traceTiming("play-station");
     const auto ticket = m_playGeneration.start();
@@ -130,16 +153,41 @@ QCoro::Task<> AudioNotifier::start(RadioStation station, std::optional<QList<Rad
 
     PlayerState fresh = loadingState(1.0);
     fresh.station = station;
+    carrySleepTimer(fresh, recovering || keepSleep);
     setState(fresh);
 
     cancelRecovery();
+    leaveSpeakerItem();
     m_sync->stopEpisodeSave();
     m_sourcePending = true;
     m_loading = true;
+    std::optional<QString> speakerFailure;
+    std::exception_ptr failure;
     try {
-        const LiveSource source = co_await m_live->open(station, m_contexts.stations());
+        const bool onSpeaker = isSonos();
+        const LiveSource source = co_await m_live->open(station, m_contexts.stations(), onSpeaker);
         if (ticket.superseded())
             co_return;
+        if (onSpeaker) {
+            m_sourcePending = false;
+            m_loading = false;
+            bool cast = false;
+            try {
+                cast = co_await castStation(source, ticket);
+            } catch (const SonosCastUnavailableException &) {
+                throw;
+            } catch (...) {
+                throw SonosUnreachableException(errorText(std::current_exception()));
+            }
+            if (!cast || ticket.superseded())
+                co_return;
+            startIcyReader(station);
+            countListen(station);
+            m_sync->reportNowPlaying(true);
+            m_sync->startHeartbeat();
+            m_live->prefetchNeighbours();
+            co_return;
+        }
         publish({.liveSeekable = source.rewindable});
         m_engine->setVolume(outputVolume());
         co_await m_engine->setSpeed(1.0);
@@ -167,6 +215,34 @@ QCoro::Task<> AudioNotifier::start(RadioStation station, std::optional<QList<Rad
         m_loading = false;
         // Nothing plays any more: the service need not keep packaging or relaying for us.
         m_live->stop();
+        failure = std::current_exception();
+    }
+    if (!failure)
+        co_return;
+    if (isSonos()) {
+        try {
+            std::rethrow_exception(failure);
+        } catch (const SonosUnreachableException &e) {
+            speakerFailure = QString::fromStdString(e.what());
+        } catch (...) {
+        }
+    }
+    if (speakerFailure) {
+        // The speaker is not there: this device plays instead, and the listener is told.
+        qCWarning(lcPlayback).noquote()
+            << QStringLiteral("Sonos unreachable while starting %1: %2").arg(station.name, *speakerFailure);
+        const QString name = sonosName();
+        selectLocalOutput();
+        leaveSpeakerItem();
+        const auto alive = m_alive.watch();
+        co_await start(station, context, false, true);
+        if (AliveFlag::alive(alive) && state().status != PlayStatus::Stopped)
+            publish({.errorNotice = speakerFallbackMessage(name)});
+        co_return;
+    }
+    try {
+        std::rethrow_exception(failure);
+    } catch (...) {
         if (m_alarmActive && !m_toneActive) {
             qCWarning(lcPlayback).noquote() << QStringLiteral("alarm station %1 failed, backup tone: %2")
                                                    .arg(station.name, errorText(std::current_exception()));
@@ -218,6 +294,7 @@ QCoro::Task<> AudioNotifier::playEpisode(PodcastEpisode episode, Podcast podcast
     PlayerState fresh = loadingState(m_savedSpeed);
     fresh.episode = episode;
     fresh.podcast = podcast;
+    carrySleepTimer(fresh, false);
     setState(fresh);
 
     m_sourcePending = true;
@@ -226,6 +303,22 @@ QCoro::Task<> AudioNotifier::playEpisode(PodcastEpisode episode, Podcast podcast
         // The resume point is asked for while the engine opens the source: both take a round
         // trip, and the seek needs both.
         QCoro::Task<qint64> resumeTask = episodeResumeSeconds(episode.episode_id);
+        if (isSonos()) {
+            m_sourcePending = false;
+            m_loading = false;
+            const qint64 resumeAt = co_await resumeTask;
+            if (ticket.superseded())
+                co_return;
+            co_await castOnDemand(episode.audio_url, episode.title, false, resumeAt);
+            if (ticket.superseded())
+                co_return;
+            publish({.status = PlayStatus::Playing});
+            startSonosPolling();
+            m_sync->startEpisodeSave();
+            m_sync->reportNowPlaying(true);
+            m_sync->startHeartbeat();
+            co_return;
+        }
         m_engine->setVolume(state().volume);
         co_await m_engine->setSpeed(m_savedSpeed);
         if (ticket.superseded())
@@ -258,6 +351,15 @@ QCoro::Task<> AudioNotifier::playEpisode(PodcastEpisode episode, Podcast podcast
         m_sourcePending = false;
         m_loading = false;
         m_sync->stopEpisodeSave();
+        if (isSonos()) {
+            qCWarning(lcPlayback).noquote() << QStringLiteral("Sonos unreachable while starting %1: %2")
+                                                   .arg(episode.title, errorText(std::current_exception()));
+            leaveSpeakerItem();
+            PlayerState stopped = stoppedState();
+            stopped.errorNotice = sonosUnreachable();
+            setState(stopped);
+            co_return;
+        }
         reportOnDemandFailure(episode.title, std::current_exception());
     }
 }
@@ -275,7 +377,33 @@ QCoro::Task<> AudioNotifier::playRecording(Recording recording, QString url, std
     PlayerState fresh = loadingState(m_savedSpeed);
     fresh.recording = recording;
     fresh.recordingUrl = url;
+    carrySleepTimer(fresh, false);
     setState(fresh);
+
+    if (isSonos()) {
+        const QString name = sonosName();
+        bool cast = false;
+        try {
+            const QString title = recording.trackTitle.isEmpty() ? recording.stationName : recording.trackTitle;
+            co_await castOnDemand(url, title, false, 0);
+            cast = true;
+        } catch (...) {
+            if (ticket.superseded())
+                co_return;
+            qCWarning(lcPlayback).noquote()
+                << "Sonos unreachable while starting recording:" << errorText(std::current_exception());
+            selectLocalOutput();
+            leaveSpeakerItem();
+            publish({.status = PlayStatus::Loading, .errorNotice = speakerFallbackMessage(name)});
+        }
+        if (ticket.superseded())
+            co_return;
+        if (cast) {
+            publish({.status = PlayStatus::Playing});
+            startSonosPolling();
+            co_return;
+        }
+    }
 
     m_sourcePending = true;
     m_loading = true;
@@ -422,6 +550,10 @@ void AudioNotifier::countListen(const RadioStation &station)
 
 QCoro::Task<> AudioNotifier::pause()
 {
+    if (isSonos()) {
+        co_await pauseOnSpeaker();
+        co_return;
+    }
     const auto alive = m_alive.watch();
     co_await m_engine->pause();
     if (!AliveFlag::alive(alive))
@@ -438,13 +570,24 @@ QCoro::Task<> AudioNotifier::pause()
 
 QCoro::Task<> AudioNotifier::resume()
 {
+    if (isSonos()) {
+        if (isLiveRadio() && state().status == PlayStatus::Stopped) {
+            retireAlarm();
+            co_await start(*state().station, contextForRestart(), false, true);
+        } else if (state().hasItem()) {
+            co_await resumeOnSpeaker();
+        }
+        co_return;
+    }
     const std::optional<qint64> pausedAt = std::exchange(m_livePausedAtMs, std::nullopt);
     if (isLiveRadio()) {
         const bool stale = pausedAt && m_scheduler.clock().nowMs() - *pausedAt >= liveResumeLimit.count();
         // After a failed start or exhausted recovery nothing is loaded; after a long pause the
         // buffer is stale: both start the station again, at the live edge.
         if (state().status == PlayStatus::Stopped || stale) {
-            co_await play(*state().station, contextForRestart());
+            // The same station again: the listener's sleep timer goes on.
+            retireAlarm();
+            co_await start(*state().station, contextForRestart(), false, true);
             co_return;
         }
     } else if (!state().onDemand()) {
@@ -463,6 +606,7 @@ QCoro::Task<> AudioNotifier::stop()
     const auto ticket = m_playGeneration.start();
     const auto alive = m_alive.watch();
     const PlayerState before = state();
+    cancelSleepMachinery(true);
     // What the engine reports while it stops is about the source going away.
     m_sourcePending = true;
     m_loading = false;
@@ -470,8 +614,15 @@ QCoro::Task<> AudioNotifier::stop()
     cancelRecovery();
     m_sync->stopHeartbeat();
     m_sync->stopEpisodeSave();
+    leaveSpeakerItem();
+    const bool onSpeaker = isSonos();
+    const QString unreachable = sonosUnreachable();
+    bool speakerStopped = true;
     // Silence first: the service hears about it afterwards, however slow it is.
-    co_await m_engine->stop();
+    if (onSpeaker)
+        speakerStopped = co_await sonosTransport([](koru::Koru &s) { return s.stop(); });
+    else
+        co_await m_engine->stop();
     if (!AliveFlag::alive(alive))
         co_return;
     if (!ticket.superseded()) {
@@ -480,7 +631,10 @@ QCoro::Task<> AudioNotifier::stop()
         m_recoveryResetTimer.cancel();
         m_recoveryAttempts = 0;
         m_livePausedAtMs.reset();
-        setState(stoppedState());
+        PlayerState stopped = stoppedState();
+        if (!speakerStopped)
+            stopped.errorNotice = unreachable;
+        setState(stopped);
     }
     if (before.episode)
         m_sync->saveEpisodePosition(false, before);
@@ -516,7 +670,12 @@ QCoro::Task<> AudioNotifier::stopForTakeover(QString deviceName)
     m_sync->stopEpisodeSave();
     m_live->stop();
     cancelRecovery();
-    co_await m_engine->stop();
+    cancelSleepMachinery(true);
+    leaveSpeakerItem();
+    if (isSonos())
+        co_await sonosTransport([](koru::Koru &s) { return s.stop(); });
+    else
+        co_await m_engine->stop();
     if (!AliveFlag::alive(alive))
         co_return;
     m_sourcePending = false;
@@ -536,7 +695,18 @@ QCoro::Task<> AudioNotifier::setVolume(double volume)
     // The listener's hand on the volume ends the ramp: what they chose is what they hear.
     m_alarmRampTimer.cancel();
     m_alarmLevel = clamped;
-    m_engine->setVolume(clamped);
+    if (koru::Koru *own = speaker()) {
+        // Not waited for: the slider must not hang on a slow speaker.
+        [](koru::Koru *target, int level) -> QCoro::Task<> {
+            try {
+                co_await speakerCall(sonosCommandLimit, target->setVolume(level));
+            } catch (...) {
+                qCWarning(lcPlayback).noquote() << "Sonos command failed:" << errorText(std::current_exception());
+            }
+        }(own, int(std::lround(clamped * 100)));
+    } else {
+        m_engine->setVolume(clamped);
+    }
     publish({.volume = clamped});
     co_return;
 }
@@ -551,6 +721,10 @@ QCoro::Task<> AudioNotifier::setSpeed(double speed)
     // for the next episode or recording.
     if (isLiveRadio())
         co_return;
+    if (isSonos()) {
+        publish({.speed = clamped});
+        co_return;
+    }
     const auto alive = m_alive.watch();
     co_await m_engine->setSpeed(clamped);
     if (AliveFlag::alive(alive))
@@ -641,18 +815,28 @@ QCoro::Task<> AudioNotifier::seek(Duration position)
             co_return;
         }
         const auto alive = m_alive.watch();
-        co_await m_engine->seek(target);
+        if (isSonos()) {
+            const qint64 at = target.count();
+            if (!co_await sonosTransport([at](koru::Koru &s) { return speakerSeek(s, at); }))
+                co_return;
+        } else {
+            co_await m_engine->seek(target);
+        }
         if (AliveFlag::alive(alive) && state().onDemand())
             publish({.position = target});
         co_return;
     }
-    if (!state().liveDvrAvailable())
+    if (isSonos() || !state().liveDvrAvailable())
         co_return;
     co_await m_engine->seek(std::max(Duration::zero(), position));
 }
 
 QCoro::Task<> AudioNotifier::dvrNudge(int seconds)
 {
+    if (state().sonosDvrActive) {
+        co_await sonosDvrSeek(state().sonosDvrBackSec - seconds);
+        co_return;
+    }
     if (!state().liveDvrAvailable())
         co_return;
     const Duration position = state().position.value_or(Duration::zero());
@@ -694,7 +878,7 @@ void AudioNotifier::changeVolume(double volume)
 
 void AudioNotifier::onEnginePlayerState()
 {
-    if (!engineReportsCount())
+    if (!engineReportsCount() || (isSonos() && !m_toneActive))
         return;
     const EnginePlayerState engine = m_engine->playerState();
     if (m_toneActive) {
@@ -719,6 +903,8 @@ void AudioNotifier::onEnginePlayerState()
         if (state().episode && engine.processing == ProcessingState::Completed)
             m_sync->saveEpisodePosition(true);
         m_sync->stopEpisodeSave();
+        if (maybeSleepAfterEpisode())
+            return;
         if (state().status != PlayStatus::Stopped)
             publish({.status = PlayStatus::Paused});
         return;
@@ -745,7 +931,7 @@ void AudioNotifier::onEnginePlayerState()
 
 void AudioNotifier::onEnginePosition()
 {
-    if (!engineReportsCount() || m_loading)
+    if (!engineReportsCount() || m_loading || isSonos())
         return;
     // A plain live stream's position means nothing to anyone: publishing it five times a second
     // would only redraw the screens. Inside a rewind window it places the playhead.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "cast/output_target.h"
 #include "core/generation.h"
 #include "core/notifier.h"
 #include "core/registry.h"
@@ -7,6 +8,7 @@
 #include "platform/audio_engine.h"
 #include "platform/crash_reporter.h"
 #include "platform/preferences.h"
+#include "playback/icy_metadata_reader.h"
 #include "playback/live_transports.h"
 #include "playback/playback_contexts.h"
 #include "playback/playback_sync.h"
@@ -15,6 +17,10 @@
 #include <QJsonObject>
 
 #include <memory>
+
+namespace koru {
+class Koru;
+}
 
 namespace wavelorn {
 
@@ -40,6 +46,9 @@ public:
     static constexpr Duration alarmToneRetry = 2s;
     // An alarm at a muted or whispering listener's volume would wake nobody.
     static constexpr double alarmVolumeFloor = 0.3;
+    static constexpr Duration sleepFadeLength = 30s;
+    static constexpr Duration sleepFadeStep = 500ms;
+    static constexpr Duration sleepExtendBy = std::chrono::minutes(15);
 
     explicit AudioNotifier(Registry &registry);
     ~AudioNotifier() override;
@@ -78,17 +87,27 @@ public:
     QCoro::Task<> seek(Duration position);
     // Live rewind by a number of seconds (negative = back), within 0..the window.
     QCoro::Task<> dvrNudge(int seconds);
+    // Live rewind on a speaker: plays the station that many seconds behind live.
+    QCoro::Task<> sonosDvrSeek(int backSec);
     bool canSkip() const;
     bool canSkipNext() const;
     bool canSkipPrevious() const;
     void clearErrorNotice();
     void clearTakeoverNotice();
 
+    // The sleep timer: on this device the volume fades over its last 30 s, then playback stops;
+    // on a speaker playback stops at the end time.
+    void setSleepTimer(Duration duration);
+    void extendSleepTimer();
+    void cancelSleepTimer();
+    void setSleepAtEndOfEpisode();
+
     // Fire-and-forget forms for the screens.
     Q_INVOKABLE void playStation(const wavelorn::RadioStation &station);
     Q_INVOKABLE void togglePlayPause();
     Q_INVOKABLE void stopPlayback();
     Q_INVOKABLE void changeVolume(double volume);
+    Q_INVOKABLE void rewindSpeakerTo(int backSec) { sonosDvrSeek(backSec); }
 
     int recoveryAttempts() const { return m_recoveryAttempts; }
     double savedSpeed() const { return m_savedSpeed; }
@@ -97,13 +116,24 @@ public:
     PlaybackSync &sync() const { return *m_sync; }
     AudioEngine &engine() const { return *m_engine; }
     LiveTransports &liveTransports() const { return *m_live; }
+    static constexpr Duration sonosCommandLimit = 4s;
+    static constexpr Duration sonosQueryLimit = 2s;
+    static constexpr Duration sonosCushionLimit = 45s;
+    static constexpr Duration sonosCushionRetry = 2s;
+    static constexpr Duration sonosProgressInterval = 1s;
+    static constexpr Duration sonosWindowInterval = 8s;
+    static constexpr Duration sonosPauseSettle = 350ms;
+    static constexpr Duration sonosTransportWatchInterval = 8s;
+    // The speaker needs this much behind live to have whole segments to play.
+    static constexpr int sonosMinBackSec = 18;
 
 protected:
     void onDispose() override;
 
 private:
     // A restart by live recovery that fails goes on with the recovery series.
-    QCoro::Task<> start(RadioStation station, std::optional<QList<RadioStation>> context, bool recovering);
+    QCoro::Task<> start(RadioStation station, std::optional<QList<RadioStation>> context, bool recovering,
+                        bool keepSleep = false);
     bool isLiveRadio() const { return state().isLiveRadio(); }
     void publish(PlayerState::Changes changes) { setState(state().copyWith(changes)); }
     std::optional<QList<RadioStation>> contextForRestart() const;
@@ -145,6 +175,54 @@ private:
     void onBackupToneState(const EnginePlayerState &engine);
     void beginAlarmRamp();
     void stepAlarmRamp();
+    // A fresh start ends any sleep timer, whichever output it was for: a timer the screen no
+    // longer shows must not stop what plays next. Restarts of the same item keep it.
+    void carrySleepTimer(PlayerState &fresh, bool keep);
+    void cancelSleepMachinery(bool restoreVolume);
+    void armSleepTimer();
+    void beginSleepFade();
+    void stepSleepFade();
+    QCoro::Task<> finishSleep();
+    // An episode that played to its end stops playback when the listener asked for that.
+    bool maybeSleepAfterEpisode();
+    // Timers do not count the time the machine slept: the end time is what counts.
+    void onMachineResumed();
+    bool outputIsSpeaker() const;
+
+    // Speaker output (audio_notifier_speaker.cpp).
+    bool isSonos() const { return m_target.isSpeaker(); }
+    koru::Koru *speaker() const { return m_target.speaker; }
+    QString sonosName() const { return m_target.name; }
+    QString sonosUnreachable() const;
+    void selectLocalOutput();
+    QCoro::Task<koru::Koru *> transportSpeaker();
+    // Runs a transport command on the group's coordinator within 4 s; false when it failed.
+    QCoro::Task<bool> sonosTransport(std::function<QCoro::Task<>(koru::Koru &)> command);
+    // False when the start was superseded or gave up; throws when the speaker failed.
+    QCoro::Task<bool> castStation(LiveSource source, GenerationCounter::Ticket ticket);
+    QCoro::Task<bool> waitForSonosCushion(GenerationCounter::Ticket ticket, QString playlistUrl);
+    QCoro::Task<> sonosCastAt(int backSec);
+    QCoro::Task<> castOnDemand(QString url, QString title, bool asRadio, qint64 resumeAtSec);
+    void startSonosWindowPoll();
+    QCoro::Task<> sonosWindowTick();
+    QCoro::Task<> pauseOnSpeaker();
+    QCoro::Task<> resumeOnSpeaker();
+    QCoro::Task<bool> sonosPauseVerified();
+    QCoro::Task<bool> sonosTransportHijacked();
+    void startSonosPausedTicker();
+    void startSonosPolling();
+    QCoro::Task<> sonosProgressTick();
+    // Watches the speaker's transport: stopped at the speaker itself (or by another app) shows
+    // stopped here.
+    void startSonosTransportWatch();
+    QCoro::Task<> sonosTransportWatchTick();
+    QCoro::Task<> stoppedAtSpeaker();
+    // Ends the speaker's polls, ticker and pause bookkeeping for the item.
+    void leaveSpeakerItem();
+    void onTargetChanged(const OutputTarget &previous, const OutputTarget &next);
+    QCoro::Task<> stopPreviousOutput(OutputTarget previous);
+    void startIcyReader(const RadioStation &station);
+
     // What the engine should be set to for the item being started.
     double outputVolume() const { return m_alarmActive ? m_alarmLevel : state().volume; }
 
@@ -180,6 +258,29 @@ private:
     Timer m_alarmRampTimer;
     Timer m_alarmFallbackTimer;
     Timer m_alarmToneRetryTimer;
+
+    Timer m_sleepTimer;
+    Timer m_sleepFadeTimer;
+
+    OutputTarget m_target = OutputTarget::local();
+    Subscription m_targetSubscription;
+    // Moving to this device after a failed cast is not a listener's change of output.
+    bool m_fallingBack = false;
+    bool m_restartingForOutput = false;
+    std::optional<QString> m_expectedTransportUri;
+    int m_castBackSec = 0;
+    std::optional<qint64> m_sonosPausedAtMs;
+    std::optional<int> m_backAtCast;
+    std::optional<int> m_backAtPause;
+    int m_progressFailures = 0;
+    int m_pausedButMoving = 0;
+    bool m_progressInFlight = false;
+    Timer m_progressPoll;
+    Timer m_windowPoll;
+    Timer m_pausedTicker;
+    Timer m_transportWatch;
+    int m_stoppedSeen = 0;
+    std::unique_ptr<IcyMetadataReader> m_icyReader;
 };
 
 extern const NotifierProvider<AudioNotifier> audioPlayerProvider;

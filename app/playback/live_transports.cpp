@@ -1,5 +1,7 @@
 #include "playback/live_transports.h"
 
+#include "cast/cast_errors.h"
+
 #include "account/account_providers.h"
 #include "account/auth_providers.h"
 #include "api/api_providers.h"
@@ -116,12 +118,16 @@ QCoro::Task<std::optional<QString>> LiveTransports::freshStreamToken()
     co_return accessToken();
 }
 
-QCoro::Task<LiveSource> LiveTransports::open(RadioStation station, QList<RadioStation> context)
+QCoro::Task<LiveSource> LiveTransports::open(RadioStation station, QList<RadioStation> context, bool forSpeaker)
 {
     stop();
     const auto ticket = m_openGeneration.start();
     m_neighbourUrls = neighbourUrls(station, context);
     const QString address = station.playUrl();
+    const bool secure = QUrl(address).scheme().toLower() == QLatin1String("https");
+    // A speaker is never sent a plain-HTTP station: it fetches without the app's sign-in.
+    if (forSpeaker && !secure && !signedIn())
+        throw SonosCastUnavailableException();
     if (!signedIn())
         co_return ownSource(address);
 
@@ -129,6 +135,8 @@ QCoro::Task<LiveSource> LiveTransports::open(RadioStation station, QList<RadioSt
     const std::optional<QString> token = co_await freshStreamToken();
     if (!AliveFlag::alive(alive) || ticket.superseded())
         throw supersededError();
+    if (!token && forSpeaker && !secure)
+        throw SonosCastUnavailableException();
     if (!token)
         co_return ownSource(address);
     try {
@@ -144,11 +152,11 @@ QCoro::Task<LiveSource> LiveTransports::open(RadioStation station, QList<RadioSt
         qCInfo(lcPlayback).noquote() << QStringLiteral("HLS start failed for %1, falling back: %2")
                                             .arg(station.name, errorText(std::current_exception()));
     }
-    const bool secure = QUrl(address).scheme().toLower() == QLatin1String("https");
     if (secure)
         co_return ownSource(address);
-    // The engine cannot fetch a plain-HTTP station itself here: the service relays it. With a
-    // speaker as the output such a station cannot be sent at all; that rule joins with casting.
+    if (forSpeaker)
+        throw SonosCastUnavailableException();
+    // The engine cannot fetch a plain-HTTP station itself here: the service relays it.
     co_return LiveSource{QUrl(startRelay(station, *token)), false};
 }
 

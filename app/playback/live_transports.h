@@ -46,8 +46,9 @@ public:
     // Ends what the previous station had, then finds this station's source: for a signed-in
     // listener the service's HLS packaging (or, when that fails, the relay for a plain-HTTP
     // station), else the station's own address. Keeps the session alive from then on. A newer
-    // open() or stop() makes a pending one fail.
-    QCoro::Task<LiveSource> open(RadioStation station, QList<RadioStation> context);
+    // open() or stop() makes a pending one fail. For a speaker, a plain-HTTP station the service
+    // could not package fails with SonosCastUnavailableException: a speaker gets no relay.
+    QCoro::Task<LiveSource> open(RadioStation station, QList<RadioStation> context, bool forSpeaker = false);
     // Ends the station's HLS session, relay and side channel.
     void stop();
     // Warms the stations the skip buttons lead to.

@@ -4,6 +4,16 @@
 
 namespace wavelorn {
 
+QString formatSleepRemaining(Duration remaining)
+{
+    const qint64 seconds = std::max<qint64>(0, std::chrono::duration_cast<std::chrono::seconds>(remaining).count());
+    if (seconds < 120)
+        return QStringLiteral("%1s").arg(seconds);
+    if (seconds < 3600)
+        return QStringLiteral("%1m").arg(seconds / 60);
+    return QStringLiteral("%1h%2").arg(seconds / 3600).arg((seconds % 3600) / 60, 2, 10, QLatin1Char('0'));
+}
+
 QString PlaybackFormat::volumeIcon(double volume)
 {
     if (volume <= 0)

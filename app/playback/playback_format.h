@@ -1,12 +1,16 @@
 #pragma once
 
 #include "catalogue/radio_station.h"
+#include "core/clock.h"
 #include "playback/player_state.h"
 
 #include <QObject>
 #include <QQmlEngine>
 
 namespace wavelorn {
+
+// What is left of a sleep timer: "45s" under two minutes, "12m" under an hour, else "1h05".
+QString formatSleepRemaining(Duration remaining);
 
 // Texts and symbol choices of the playback controls, so that the screens only bind.
 class PlaybackFormat : public QObject

@@ -1,5 +1,6 @@
 #include "playback/playback_messages.h"
 
+#include "cast/cast_errors.h"
 #include "core/errors.h"
 
 #include <QCoreApplication>
@@ -23,6 +24,10 @@ QString playbackErrorMessage(const std::exception_ptr &error, const QString &sta
     const QString n = quotedStationName(stationName);
     try {
         std::rethrow_exception(error);
+    } catch (const SonosCastUnavailableException &) {
+        return QCoreApplication::translate(
+                   kContext, "Can't cast %1 to the speaker right now \u2014 try again, or play it on this device.")
+            .arg(n);
     } catch (const TimeoutError &) {
         return QCoreApplication::translate(kContext, "%1 took too long to respond \u2014 it may be offline.").arg(n);
     } catch (const NetworkError &) {
@@ -33,6 +38,13 @@ QString playbackErrorMessage(const std::exception_ptr &error, const QString &sta
     }
     return QCoreApplication::translate(kContext, "Couldn't play %1 \u2014 the stream may be offline or unsupported.")
         .arg(n);
+}
+
+QString speakerFallbackMessage(const QString &speakerName)
+{
+    return QCoreApplication::translate(kContext,
+                                       "Couldn't reach %1 from this network \u2014 playing on this device instead.")
+        .arg(speakerName);
 }
 
 QString recoveryExhaustedMessage(const QString &stationName)

@@ -14,4 +14,7 @@ QString playbackErrorMessage(const std::exception_ptr &error, const QString &sta
 
 QString recoveryExhaustedMessage(const QString &stationName);
 
+// A speaker could not be reached at a start: the item plays here instead.
+QString speakerFallbackMessage(const QString &speakerName);
+
 } // namespace wavelorn

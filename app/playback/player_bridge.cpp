@@ -130,6 +130,12 @@ void PlayerBridge::dvrNudge(int seconds)
         m_player->dvrNudge(seconds);
 }
 
+void PlayerBridge::sonosDvrSeek(int backSec)
+{
+    if (m_player)
+        m_player->sonosDvrSeek(backSec);
+}
+
 qint64 PlayerBridge::seekByTarget(qint64 positionMs, qint64 durationMs, int seconds)
 {
     qint64 target = std::max<qint64>(0, std::max<qint64>(0, positionMs) + qint64(seconds) * 1000);

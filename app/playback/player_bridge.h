@@ -54,6 +54,8 @@ public:
     Q_INVOKABLE void skipToPrevious();
     Q_INVOKABLE void seek(qint64 positionMs);
     Q_INVOKABLE void dvrNudge(int seconds);
+    // Live rewind on a speaker: that many seconds behind live.
+    Q_INVOKABLE void sonosDvrSeek(int backSec);
     // On-demand jumps: never before 0, never past the duration when it is known.
     Q_INVOKABLE void seekBy(int seconds);
     static qint64 seekByTarget(qint64 positionMs, qint64 durationMs, int seconds);

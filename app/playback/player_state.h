@@ -36,6 +36,9 @@ class PlayerState
     Q_PROPERTY(qint64 durationMs READ durationMs CONSTANT)
     Q_PROPERTY(bool liveSeekable MEMBER liveSeekable CONSTANT)
     Q_PROPERTY(bool liveDvrAvailable READ liveDvrAvailable CONSTANT)
+    Q_PROPERTY(bool sonosDvrActive MEMBER sonosDvrActive CONSTANT)
+    Q_PROPERTY(int sonosDvrBackSec MEMBER sonosDvrBackSec CONSTANT)
+    Q_PROPERTY(int sonosDvrWindowSec MEMBER sonosDvrWindowSec CONSTANT)
 public:
     enum class PlayStatus { Stopped, Loading, Playing, Paused };
     Q_ENUM(PlayStatus)

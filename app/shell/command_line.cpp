@@ -33,7 +33,11 @@ CommandLine parseCommandLine(const QStringList &arguments)
     const QCommandLineOption alarmFired(QStringLiteral("alarm-fired"),
                                         QStringLiteral("Ring the alarm with this id (used by the desktop's timers)."),
                                         QStringLiteral("id"));
-    parser.addOptions({help, version, service, identity, alarmFired});
+    const QCommandLineOption speakers(
+        QStringLiteral("speakers"),
+        QStringLiteral("Also look for speakers in these networks, comma-separated (as 127.0.0.0/30)."),
+        QStringLiteral("networks"));
+    parser.addOptions({help, version, service, identity, alarmFired, speakers});
 
     CommandLine result;
     // Qt's own options (-platform, -style...) pass through to the application object.
@@ -73,6 +77,8 @@ CommandLine parseCommandLine(const QStringList &arguments)
         }
         result.alarmFired = id;
     }
+    for (const QString &network : parser.value(speakers).split(QLatin1Char(','), Qt::SkipEmptyParts))
+        result.speakerNetworks << network.trimmed();
     result.serviceBaseUrl = parser.value(service);
     result.identityBaseUrl = parser.value(identity);
     return result;

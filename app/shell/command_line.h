@@ -11,6 +11,9 @@ struct CommandLine
 {
     QString serviceBaseUrl;
     QString identityBaseUrl;
+    // --speakers: networks probed for speakers besides this computer's (development speakers on
+    // 127.0.0.x).
+    QStringList speakerNetworks;
     // --alarm-fired: the desktop's timer of this alarm (or its snooze) is due.
     std::optional<int> alarmFired;
     // Set when the program should print this and exit without starting the app.

@@ -10,6 +10,7 @@
 #include "async_test.h"
 #include "core/core_providers.h"
 #include "core/virtual_time.h"
+#include "platform/alarm_services.h"
 #include "platform/platform_providers.h"
 #include "playback/audio_notifier.h"
 #include "scripted_audio_engine.h"
@@ -46,6 +47,8 @@ struct PlaybackFixture
     std::shared_ptr<SettingsPreferences> preferences;
     std::shared_ptr<CountingCrashReporter> crashes = std::make_shared<CountingCrashReporter>();
     std::shared_ptr<FakeSecureStorage> secure = std::make_shared<FakeSecureStorage>();
+    // Tells the app that the machine woke from sleep.
+    std::shared_ptr<AlarmPort> alarmPort = std::make_shared<AlarmPort>();
     ScriptedAudioEngine *engine = nullptr;
     std::unique_ptr<Registry> registry;
     AudioNotifier *notifier = nullptr;
@@ -68,6 +71,7 @@ struct PlaybackFixture
         platform->preferences = preferences;
         platform->crashReporter = crashes;
         platform->secureStorage = secure;
+        platform->alarmPort = alarmPort;
         if (serviceUrl.isEmpty())
             serviceUrl = service.baseUrl();
         platform->createAudioEngine = [this, makeEngine](Scheduler &s) -> std::unique_ptr<AudioEngine> {

@@ -170,6 +170,14 @@ private Q_SLOTS:
         }
     }
 
+    void speakerNetworksFromTheCommandLine()
+    {
+        const CommandLine parsed = parseCommandLine(
+            {QStringLiteral("wavelorn"), QStringLiteral("--speakers"), QStringLiteral("127.0.0.0/30, 10.1.2.0/24")});
+        QCOMPARE(parsed.speakerNetworks, (QStringList{QStringLiteral("127.0.0.0/30"), QStringLiteral("10.1.2.0/24")}));
+        QVERIFY(parseCommandLine({QStringLiteral("wavelorn")}).speakerNetworks.isEmpty());
+    }
+
     void versionLineHasVersionBuildAndDate()
     {
         static const QRegularExpression pattern(

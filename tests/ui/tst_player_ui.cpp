@@ -1,4 +1,9 @@
+#include "cast/sonos_notifier.h"
 #include "config_fixture.h"
+#include "koru.h"
+#include "scripted_speaker.h"
+#include "scripted_ssdp.h"
+#include "zone_group_state.h"
 #include "playback/audio_notifier.h"
 #include "playback/playback_format.h"
 #include "playback/player_bridge.h"
@@ -176,6 +181,89 @@ private Q_SLOTS:
         QVERIFY(!f.ui->item(QStringLiteral("previousStation"))->isEnabled());
         QVERIFY(!f.ui->item(QStringLiteral("nextStation"))->isEnabled());
         QVERIFY(!QmlHarness::isShown(f.ui->item(QStringLiteral("dvrBack"))));
+    }
+
+    // The output button opens the picker, which searches at once; a row chooses the output and
+    // closes it; the volume bar's chip names the output.
+    void theOutputPickerScansAndChooses()
+    {
+        koru::Koru::forAddress(QStringLiteral("127.0.0.1")).zoneGroupState().clearZoneGroups();
+        const QString ip = QStringLiteral("127.0.25.12");
+        ScriptedSpeaker kitchen;
+        QVERIFY(kitchen.listen(QHostAddress(ip)));
+        kitchen.setZoneGroupState(zoneGroupStatePayload(
+            {{QStringLiteral("RINCON_K:1"), QStringLiteral("RINCON_K"), {{QStringLiteral("RINCON_K"), ip, QStringLiteral("Kitchen")}}}}));
+        ScriptedSsdp network;
+        QVERIFY(network.listen(QHostAddress(QStringLiteral("127.0.25.10"))));
+        QVERIFY(network.addAnswer(QHostAddress(ip), ScriptedSsdp::sonosAnswer(ip)));
+        SpeakerSearch search;
+        search.discover.interfaces = QList<QHostAddress>{QHostAddress(QStringLiteral("127.0.0.1"))};
+        search.discover.destination = network.address();
+        search.discover.destinationPort = network.port();
+        search.scan.interfaces = QList<QHostAddress>();
+
+        UiFixture f({speakerSearchProvider.overrideWithValue(search)});
+        QVERIFY(f.ui->load(QStringLiteral("PlayerBar")));
+        startPlaying(f, station(QStringLiteral("a"), QStringLiteral("https://127.0.0.1:9/a.mp3")));
+        QVERIFY(f.ui->click(QStringLiteral("outputButton")));
+        QTRY_VERIFY(f.ui->item(QStringLiteral("speakerRow_") + ip));
+        f.ui->settle();
+        QVERIFY(f.ui->item(QStringLiteral("speakerRow_local")));
+        QVERIFY(f.ui->click(QStringLiteral("speakerRow_") + ip));
+        SonosNotifier *sonos = f.registry->read(sonosProvider.notifier());
+        QCOMPARE(sonos->state().activeTarget.name, QStringLiteral("Kitchen"));
+        QTRY_VERIFY(f.ui->visibleItems(QStringLiteral("speakerRow_local")).isEmpty());
+        QCOMPARE(f.ui->item(QStringLiteral("outputButton"))->property("text").toString(), QStringLiteral("Kitchen"));
+        QTRY_COMPARE(kitchen.requestsFor(QStringLiteral("SetAVTransportURI")).size(), 1);
+        f.registry->read(audioPlayerProvider.notifier())->stopPlayback();
+        QTRY_COMPARE(kitchen.requestsFor(QStringLiteral("Stop")).size(), 1);
+    }
+
+    // The row once the sheet has slid fully into the window.
+    static QQuickItem *sheetRow(UiFixture &f, const QString &name)
+    {
+        QQuickItem *row = nullptr;
+        [[maybe_unused]] const bool shown = QTest::qWaitFor([&]() {
+            const QList<QQuickItem *> rows = f.ui->visibleItems(name);
+            row = rows.isEmpty() ? nullptr : rows.first();
+            return row && row->mapToScene(QPointF(0, row->height())).y() <= 720;
+        }, 3000);
+        return row;
+    }
+
+    // The volume bar's button opens the sheet; its rows set, extend and cancel the timer; the
+    // player bar's chip counts down.
+    void theSleepTimerControl()
+    {
+        UiFixture f;
+        QVERIFY(f.ui->loadInline(QByteArrayLiteral("import QtQuick\nimport QtQuick.Layouts\nimport Wavelorn.App\n"
+                                                   "ColumnLayout { width: 420; PlayerBar { Layout.fillWidth: true }"
+                                                   " VolumeDeviceBar { Layout.fillWidth: true } }")));
+        startPlaying(f, station(QStringLiteral("a")));
+        auto *player = f.registry->read(audioPlayerProvider.notifier());
+        QVERIFY(f.ui->visibleItems(QStringLiteral("sleepTimerChip")).isEmpty());
+
+        QVERIFY(f.ui->click(QStringLiteral("sleepTimerButton")));
+        QVERIFY(f.ui->click(sheetRow(f, QStringLiteral("sleepChoice_30"))));
+        QVERIFY(player->state().sleepTimerEndsAt);
+        QCOMPARE(f.scheduler->clock().now().msecsTo(*player->state().sleepTimerEndsAt), 30 * 60 * 1000);
+        QTRY_VERIFY(f.ui->visibleItems(QStringLiteral("sleepChoice_30")).isEmpty());
+        QCOMPARE(f.ui->item(QStringLiteral("sleepTimerChipText"))->property("text").toString(), QStringLiteral("30m"));
+        QCOMPARE(f.ui->item(QStringLiteral("sleepTimerButton"))->property("text").toString(), QStringLiteral("30m"));
+
+        f.advance(std::chrono::minutes(28) + std::chrono::seconds(5));
+        QCOMPARE(f.ui->item(QStringLiteral("sleepTimerChipText"))->property("text").toString(), QStringLiteral("115s"));
+
+        QVERIFY(f.ui->click(QStringLiteral("sleepTimerButton")));
+        QVERIFY(f.ui->click(sheetRow(f, QStringLiteral("sleepExtend"))));
+        QCOMPARE(f.ui->item(QStringLiteral("sleepTimerChipText"))->property("text").toString(), QStringLiteral("16m"));
+
+        QVERIFY(f.ui->click(QStringLiteral("sleepTimerButton")));
+        QCOMPARE(f.ui->item(QStringLiteral("sleepTimerHeading"))->property("text").toString(), QStringLiteral("Sleep in 16m"));
+        QVERIFY(f.ui->visibleItems(QStringLiteral("sleepEndOfEpisode")).isEmpty());
+        QVERIFY(f.ui->click(sheetRow(f, QStringLiteral("sleepCancel"))));
+        QVERIFY(!player->state().sleepTimerEndsAt);
+        QTRY_VERIFY(f.ui->visibleItems(QStringLiteral("sleepTimerChip")).isEmpty());
     }
 
     void theUpdateOverlayGoesAfterCheckAgain()

@@ -8,7 +8,7 @@ PlaybackTimeline {
     id: strip
     objectName: "dvrTimeline"
 
-    // Speaker rewind, set by the screen until the player publishes it.
+    // Speaker rewind, as the player publishes it.
     property alias sonosDvrActive: dvr.sonosDvrActive
     property alias sonosDvrBackSec: dvr.sonosDvrBackSec
     property alias sonosDvrWindowSec: dvr.sonosDvrWindowSec
@@ -26,12 +26,18 @@ PlaybackTimeline {
 
     DvrStripModel {
         id: dvr
+        sonosDvrActive: Player.state.sonosDvrActive
+        sonosDvrBackSec: Player.state.sonosDvrBackSec
+        sonosDvrWindowSec: Player.state.sonosDvrWindowSec
         liveSeekable: Player.state.liveSeekable
         liveDvrAvailable: Player.state.liveDvrAvailable
         positionMs: Player.state.positionMs
         durationMs: Player.state.durationMs
         accentColor: Neu.accent
         dividerColor: Neu.alpha(Neu.ink, 31)
-        onSonosSeekRequested: seconds => strip.sonosSeekRequested(seconds)
+        onSonosSeekRequested: seconds => {
+            strip.sonosSeekRequested(seconds)
+            Player.sonosDvrSeek(seconds)
+        }
     }
 }

@@ -130,7 +130,7 @@ Page {
                 Layout.fillWidth: true
                 Layout.leftMargin: 16
                 Layout.rightMargin: 16
-                visible: page.seekable
+                visible: page.seekable || Player.state.sonosDvrActive
             }
             Row {
                 Layout.alignment: Qt.AlignHCenter

@@ -80,6 +80,10 @@ Rectangle {
             onClicked: Player.stop()
         }
 
+        SleepTimerChip {}
+
+        OutputButton {}
+
         ToolButton {
             objectName: "playerBarMute"
             icon.source: AppIcons.source(PlaybackFormat.volumeIcon(Player.state.volume))

@@ -27,4 +27,11 @@ RowLayout {
         value: Player.state.volume
         onMoved: Player.setVolume(value)
     }
+
+    SleepTimerButton {}
+
+    OutputButton {
+        objectName: "outputChip"
+        showName: true
+    }
 }
