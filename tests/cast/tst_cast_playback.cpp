@@ -200,6 +200,8 @@ private Q_SLOTS:
         const int starts = int(f.service.requestsTo(QStringLiteral("/api/radio/hls/start")).size());
         f.notifier->resume();
         QTRY_COMPARE(int(f.service.requestsTo(QStringLiteral("/api/radio/hls/start")).size()), starts + 1);
+        // The restart plays on the speaker again; it must not be left waiting when the test ends.
+        QVERIFY(f.runUntil([&]() { return f.state().status == PlayStatus::Playing; }, 10s));
     }
 
     void failuresTellTheListener_data()
