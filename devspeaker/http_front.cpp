@@ -49,11 +49,11 @@ HttpFront::HttpFront(Speaker &speaker) : m_speaker(speaker)
         // Controllers poll their Get actions every second; those lines would bury the rest.
         if (res.status == 200 && action.rfind("Get", 0) == 0)
             return;
-        if (!action.empty())
-            action.insert(0, " ");
+        // A separating space only before an action (no std::string::insert: GCC 12 at -O2 takes
+        // it for an oversized copy).
+        const QString shown = action.empty() ? QString() : QLatin1Char(' ') + QString::fromStdString(action).left(60);
         logLine(QStringLiteral("%1 %2%3 -> %4")
-                    .arg(QString::fromStdString(req.method), QString::fromStdString(req.path).left(200),
-                         QString::fromStdString(action).left(60))
+                    .arg(QString::fromStdString(req.method), QString::fromStdString(req.path).left(200), shown)
                     .arg(res.status));
     });
 }
