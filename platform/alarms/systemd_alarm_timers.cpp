@@ -54,7 +54,7 @@ QString SystemdAlarmTimers::serviceName(int id)
 
 QString SystemdAlarmTimers::calendarSpec(const QDateTime &local)
 {
-    // No zone in the spec: systemd reads it as local time, so a clock change is its business.
+    // No zone in the calendar expression: systemd reads it as local time, so a clock change is its business.
     return local.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
 }
 
