@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QAbstractListModel>
+#include "core/keyed_list_model.h"
+
 #include <QQmlEngine>
 #include <QVariantMap>
 
@@ -8,14 +9,14 @@ namespace wavelorn {
 
 // The rows of an admin list as maps (role "row"), each with a "key". A new list that keeps the
 // rows before and after a changed stretch changes only that stretch, so the view keeps its place.
-class AdminRowsModel : public QAbstractListModel
+class AdminRowsModel : public KeyedListModel<QVariantMap>
 {
     Q_OBJECT
     QML_ANONYMOUS
     Q_PROPERTY(int count READ count NOTIFY countChanged)
 public:
     enum Role { RowRole = Qt::UserRole + 1 };
-    using QAbstractListModel::QAbstractListModel;
+    using KeyedListModel::KeyedListModel;
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override
     {
@@ -29,9 +30,6 @@ public:
 
 Q_SIGNALS:
     void countChanged();
-
-private:
-    QList<QVariantMap> m_rows;
 };
 
 } // namespace wavelorn

@@ -45,41 +45,9 @@ QHash<int, QByteArray> PodcastRowsModel::roleNames() const
 void PodcastRowsModel::setRows(QList<PodcastListRow> rows)
 {
     const qsizetype oldCount = m_rows.size();
-    const qsizetype newCount = rows.size();
-    qsizetype head = 0;
-    while (head < oldCount && head < newCount && m_rows[head].key == rows[head].key)
-        ++head;
-    qsizetype tail = 0;
-    while (tail < oldCount - head && tail < newCount - head
-           && m_rows[oldCount - 1 - tail].key == rows[newCount - 1 - tail].key)
-        ++tail;
-
-    // Rows kept at both ends may still have new contents.
-    QList<int> changed;
-    for (qsizetype i = 0; i < head; ++i)
-        if (!(m_rows[i] == rows[i]))
-            changed << int(i);
-    for (qsizetype i = 0; i < tail; ++i)
-        if (!(m_rows[oldCount - 1 - i] == rows[newCount - 1 - i]))
-            changed << int(newCount - 1 - i);
-
-    const qsizetype removed = oldCount - head - tail;
-    const qsizetype inserted = newCount - head - tail;
-    if (removed > 0) {
-        beginRemoveRows({}, int(head), int(head + removed - 1));
-        m_rows.remove(head, removed);
-        endRemoveRows();
-    }
-    if (inserted > 0) {
-        beginInsertRows({}, int(head), int(head + inserted - 1));
-        for (qsizetype i = 0; i < inserted; ++i)
-            m_rows.insert(head + i, rows[head + i]);
-        endInsertRows();
-    }
-    m_rows = std::move(rows);
-    for (int row : std::as_const(changed))
+    for (int row : replaceRows(std::move(rows), [](const PodcastListRow &r) { return r.key; }))
         Q_EMIT dataChanged(index(row), index(row));
-    if (oldCount != newCount)
+    if (oldCount != m_rows.size())
         Q_EMIT countChanged();
 }
 

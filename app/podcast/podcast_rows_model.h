@@ -2,7 +2,8 @@
 
 #include "podcast/podcast_listing.h"
 
-#include <QAbstractListModel>
+#include "core/keyed_list_model.h"
+
 #include <QQmlEngine>
 
 namespace wavelorn {
@@ -10,7 +11,7 @@ namespace wavelorn {
 // The rows of the podcasts screen, ready to display. A new list that keeps the rows before and
 // after a changed stretch (a page appended, a section filled in) changes only that stretch, so
 // the view keeps its place.
-class PodcastRowsModel : public QAbstractListModel
+class PodcastRowsModel : public KeyedListModel<PodcastListRow>
 {
     Q_OBJECT
     QML_ANONYMOUS
@@ -26,7 +27,7 @@ public:
         ImageUrlRole,
     };
 
-    using QAbstractListModel::QAbstractListModel;
+    using KeyedListModel::KeyedListModel;
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override
     {
@@ -43,9 +44,6 @@ public:
 
 Q_SIGNALS:
     void countChanged();
-
-private:
-    QList<PodcastListRow> m_rows;
 };
 
 } // namespace wavelorn
