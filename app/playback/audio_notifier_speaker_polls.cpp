@@ -113,6 +113,7 @@ QCoro::Task<> AudioNotifier::sonosProgressTick()
 void AudioNotifier::startSonosTransportWatch()
 {
     m_stoppedSeen = 0;
+    m_watchFailures = 0;
     m_transportWatch = Timer::periodic(m_scheduler, sonosTransportWatchInterval, this, [this]() {
         if (!isSonos()) {
             m_transportWatch.cancel();
@@ -134,10 +135,16 @@ QCoro::Task<> AudioNotifier::sonosTransportWatchTick()
             co_await speakerCall(sonosQueryLimit, target->getCurrentTransportInfo());
         transport = info.value(QStringLiteral("current_transport_state"));
     } catch (...) {
+        // Live radio has no progress poll to notice a speaker that went away: this watch does,
+        // at its third failed look in a row.
+        if (AliveFlag::alive(alive) && m_transportWatch.isActive() && !m_progressPoll.isActive()
+            && state().status == PlayStatus::Playing && ++m_watchFailures == 3)
+            publish({.errorNotice = sonosUnreachable()});
         co_return;
     }
     if (!AliveFlag::alive(alive) || !m_transportWatch.isActive())
         co_return;
+    m_watchFailures = 0;
     // Two looks in a row: a speaker between two segments may say STOPPED for a moment.
     if (state().status != PlayStatus::Playing || transport != QLatin1String("STOPPED")) {
         m_stoppedSeen = 0;

@@ -212,6 +212,7 @@ private Q_SLOTS:
         QTest::newRow("pause refused") << QStringLiteral("Pause") << 0 << PlayStatus::Playing;
         QTest::newRow("stop refused") << QStringLiteral("Stop") << 1 << PlayStatus::Stopped;
         QTest::newRow("three progress polls fail") << QStringLiteral("GetPositionInfo") << 2 << PlayStatus::Playing;
+        QTest::newRow("a station's speaker goes away") << QStringLiteral("GetTransportInfo") << 3 << PlayStatus::Playing;
     }
     void failuresTellTheListener()
     {
@@ -220,9 +221,17 @@ private Q_SLOTS:
         QFETCH(PlayStatus, status);
         CastFixture f;
         f.selectSpeaker();
-        f.castEpisode();
+        if (step == 3)
+            await(f.notifier->play(secureStation()));
+        else
+            f.castEpisode();
         f.speaker.script(action, ScriptedSpeaker::Reply::fault(701, QStringLiteral("Transition not available")));
-        if (step == 0) {
+        if (step == 3) {
+            // Live radio has no progress poll: the transport watch (every 8 s) notices.
+            f.runFor(16s);
+            QVERIFY(!f.state().errorNotice);
+            f.runFor(8s);
+        } else if (step == 0) {
             await(f.notifier->pause(), 5000);
         } else if (step == 1) {
             await(f.notifier->stop());

@@ -24,6 +24,16 @@ PlaybackTimeline {
     onMarkerDragged: (index, time) => dvr.dragTo(time)
     onMarkerReleased: (index, time) => dvr.seekTo(time)
 
+    // Screen readers hear how far behind live playback is.
+    Accessible.role: Accessible.Slider
+    Accessible.name: qsTr("Live rewind")
+    Accessible.description: dvr.behindSec >= 1 ? qsTr("%1 behind live").arg(TimeFormat.clock(dvr.behindSec * 1000, false))
+                                               : qsTr("Live")
+    // In seconds of the window, under the names Qt's accessibility bridge reads.
+    readonly property real value: Math.max(0, dvr.windowSec - dvr.behindSec)
+    readonly property real minimumValue: 0
+    readonly property real maximumValue: dvr.windowSec
+
     DvrStripModel {
         id: dvr
         sonosDvrActive: Player.state.sonosDvrActive
