@@ -215,6 +215,9 @@ private Q_SLOTS:
         QTRY_VERIFY(f.ui->visibleItems(QStringLiteral("speakerRow_local")).isEmpty());
         QCOMPARE(f.ui->item(QStringLiteral("outputButton"))->property("text").toString(), QStringLiteral("Kitchen"));
         QTRY_COMPARE(kitchen.requestsFor(QStringLiteral("SetAVTransportURI")).size(), 1);
+        // A speaker plays at its own pace: no speed control.
+        QVERIFY(f.ui->load(QStringLiteral("SpeedControl")));
+        QVERIFY(!f.ui->root()->property("visible").toBool());
         f.registry->read(audioPlayerProvider.notifier())->stopPlayback();
         QTRY_COMPARE(kitchen.requestsFor(QStringLiteral("Stop")).size(), 1);
     }

@@ -5,10 +5,8 @@ import Wavelorn.App
 // The playback speed and its menu; absent while a speaker is the output.
 ToolButton {
     id: control
-    property bool speakerOutput: false
-
     objectName: "speedControl"
-    visible: !speakerOutput
+    visible: !Speakers.onSpeaker
     icon.source: AppIcons.source("speed")
     text: PlaybackFormat.speedLabel(Player.state.speed)
     Accessible.name: PlaybackFormat.speedControlName(Player.state.speed)
