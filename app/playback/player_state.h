@@ -37,6 +37,8 @@ class PlayerState
     Q_PROPERTY(bool liveSeekable MEMBER liveSeekable CONSTANT)
     Q_PROPERTY(bool liveDvrAvailable READ liveDvrAvailable CONSTANT)
     Q_PROPERTY(bool sonosDvrActive MEMBER sonosDvrActive CONSTANT)
+    Q_PROPERTY(bool rewindShown READ rewindShown CONSTANT)
+    Q_PROPERTY(bool rewindAvailable READ rewindAvailable CONSTANT)
     Q_PROPERTY(int sonosDvrBackSec MEMBER sonosDvrBackSec CONSTANT)
     Q_PROPERTY(int sonosDvrWindowSec MEMBER sonosDvrWindowSec CONSTANT)
 public:
@@ -108,6 +110,10 @@ public:
 
     // Live rewind is offered for a live station with a window of at least 20 s.
     bool liveDvrAvailable() const;
+    // The rewind strip and buttons: shown for a seekable live source, here or on a speaker;
+    // usable once there is a window to go back into.
+    bool rewindShown() const { return liveSeekable || sonosDvrActive; }
+    bool rewindAvailable() const { return sonosDvrActive || liveDvrAvailable(); }
 
     friend bool operator==(const PlayerState &, const PlayerState &) = default;
 };

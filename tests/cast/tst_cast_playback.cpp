@@ -176,6 +176,7 @@ private Q_SLOTS:
         QVERIFY(f.state().sonosDvrActive);
         QCOMPARE(f.state().sonosDvrBackSec, 18);
         QCOMPARE(f.state().sonosDvrWindowSec, 18);
+        QVERIFY(f.state().rewindShown() && f.state().rewindAvailable());
 
         f.segments = 50;
         QVERIFY(f.runUntil([&]() { return f.state().sonosDvrWindowSec == 300; }, 10s));

@@ -8,7 +8,7 @@ Page {
     id: page
     objectName: "nowPlayingScreen"
     readonly property var station: Player.state.station
-    readonly property bool seekable: Player.state.liveSeekable
+    readonly property bool seekable: Player.state.rewindShown
 
     title: qsTr("Now Playing")
     // Not the column's own width, which follows the page's.
@@ -130,7 +130,7 @@ Page {
                 Layout.fillWidth: true
                 Layout.leftMargin: 16
                 Layout.rightMargin: 16
-                visible: page.seekable || Player.state.sonosDvrActive
+                visible: page.seekable
             }
             Row {
                 Layout.alignment: Qt.AlignHCenter

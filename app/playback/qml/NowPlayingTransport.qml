@@ -24,7 +24,7 @@ RowLayout {
         visible: row.seekable
         seconds: 30
         forward: false
-        hasAction: Player.state.liveDvrAvailable
+        hasAction: Player.state.rewindAvailable
         onActivated: Player.dvrNudge(-30)
     }
     PlayPauseButton {
@@ -39,7 +39,7 @@ RowLayout {
         visible: row.seekable
         seconds: 30
         forward: true
-        hasAction: Player.state.liveDvrAvailable
+        hasAction: Player.state.rewindAvailable
         onActivated: Player.dvrNudge(30)
     }
     ToolButton {
