@@ -62,6 +62,10 @@ Rectangle {
 
         RecordingBadge { }
 
+        SleepTimerChip {}
+
+        OutputButton {}
+
         PlayPauseButton {
             objectName: "playerBarPlayPause"
             size: 24
@@ -79,10 +83,6 @@ Rectangle {
             ToolTip.visible: hovered
             onClicked: Player.stop()
         }
-
-        SleepTimerChip {}
-
-        OutputButton {}
 
         ToolButton {
             objectName: "playerBarMute"
