@@ -11,6 +11,9 @@ cmake --preset "$preset" >/dev/null
 # Only what this script runs: the app and the local service, not the tests and benchmarks.
 targets=(wavelorn)
 [ -f devservice/CMakeLists.txt ] && targets+=(wavelorn-devservice)
+# WAVELORN_DEV_SPEAKER="Living Room": also a development speaker on 127.0.0.2 to cast to.
+speaker_name=${WAVELORN_DEV_SPEAKER:-}
+[ -n "$speaker_name" ] && targets+=(wavelorn-devspeaker)
 cmake --build --preset "$preset" --target "${targets[@]}"
 
 bin=build/$preset
@@ -28,10 +31,17 @@ if [ -x "$bin/devservice/wavelorn-devservice" ] && [ -z "${WAVELORN_SERVICE_URL:
   done
 fi
 
+speaker_args=()
+if [ -n "$speaker_name" ]; then
+  "$bin/devspeaker/wavelorn-devspeaker" --address 127.0.0.2 --name "$speaker_name" &
+  pids+=($!)
+  speaker_args=(--speakers 127.0.0.0/30)
+fi
+
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
   echo "No display found: running the window offscreen." >&2
   export QT_QPA_PLATFORM=offscreen
 fi
-"$bin/host/wavelorn" --service "$service_url" "$@" &
+"$bin/host/wavelorn" --service "$service_url" "${speaker_args[@]}" "$@" &
 pids+=($!)
 wait "${pids[-1]}"

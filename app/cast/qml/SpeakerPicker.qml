@@ -34,6 +34,7 @@ Drawer {
                 objectName: "speakerPickerSpinner"
                 visible: Speakers.discovering
                 running: visible
+                Accessible.role: Accessible.ProgressBar
                 Accessible.name: qsTr("Searching for speakers")
                 implicitWidth: 24
                 implicitHeight: 24
