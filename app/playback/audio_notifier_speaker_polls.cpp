@@ -124,10 +124,11 @@ void AudioNotifier::startSonosTransportWatch()
 
 QCoro::Task<> AudioNotifier::sonosTransportWatchTick()
 {
-    koru::Koru *target = co_await transportSpeaker();
-    if (!target || !mounted())
-        co_return;
+    // Taken before the first wait: the controller may be gone when the speaker answers.
     const auto alive = m_alive.watch();
+    koru::Koru *target = co_await transportSpeaker();
+    if (!AliveFlag::alive(alive) || !target)
+        co_return;
     QString transport;
     try {
         const koru::Results info =
@@ -151,6 +152,7 @@ QCoro::Task<> AudioNotifier::stoppedAtSpeaker()
 {
     qCInfo(lcPlayback) << "the speaker stopped playing";
     const PlayerState before = state();
+    const auto alive = m_alive.watch();
     m_playGeneration.bump();
     leaveCurrentItem();
     m_sync->stopHeartbeat();
@@ -158,7 +160,7 @@ QCoro::Task<> AudioNotifier::stoppedAtSpeaker()
     setState(stoppedState());
     if (before.episode)
         co_await m_sync->saveEpisodePosition(false, before);
-    if (mounted())
+    if (AliveFlag::alive(alive))
         co_await m_sync->reportNowPlaying(false, before);
 }
 
