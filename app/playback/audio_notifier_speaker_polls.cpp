@@ -113,6 +113,7 @@ QCoro::Task<> AudioNotifier::sonosProgressTick()
 void AudioNotifier::startSonosTransportWatch()
 {
     m_stoppedSeen = 0;
+    m_transportWatchFailures = 0;
     m_transportWatch = Timer::periodic(m_scheduler, sonosTransportWatchInterval, this, [this]() {
         if (!isSonos()) {
             m_transportWatch.cancel();
@@ -130,15 +131,24 @@ QCoro::Task<> AudioNotifier::sonosTransportWatchTick()
     if (!AliveFlag::alive(alive) || !target)
         co_return;
     QString transport;
+    bool ok = true;
     try {
         const koru::Results info =
             co_await speakerCall(sonosQueryLimit, target->getCurrentTransportInfo());
         transport = info.value(QStringLiteral("current_transport_state"));
     } catch (...) {
-        co_return;
+        ok = false;
     }
     if (!AliveFlag::alive(alive) || !m_transportWatch.isActive())
         co_return;
+    if (!ok) {
+        // A live station has no progress poll: without this a speaker that is gone would be
+        // shown playing until the listener pressed something.
+        if (!m_progressPoll.isActive() && ++m_transportWatchFailures == 3)
+            publish({.errorNotice = sonosUnreachable()});
+        co_return;
+    }
+    m_transportWatchFailures = 0;
     // Two looks in a row: a speaker between two segments may say STOPPED for a moment.
     if (state().status != PlayStatus::Playing || transport != QLatin1String("STOPPED")) {
         m_stoppedSeen = 0;

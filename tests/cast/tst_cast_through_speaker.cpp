@@ -323,6 +323,7 @@ private Q_SLOTS:
     {
         QTest::addColumn<bool>("episode");
         QTest::addColumn<bool>("paused");
+        QTest::newRow("station, left alone") << false << false;
         QTest::newRow("station, paused") << false << true;
         QTest::newRow("episode, left alone") << true << false;
     }
