@@ -252,6 +252,27 @@ private Q_SLOTS:
         wrapUp(*f);
     }
 
+    // Choosing the speaker while the station plays here moves it there (the engine stops), at
+    // the listener's volume; choosing this device again stops the speaker and plays here.
+    void changingTheOutputMovesTheStation()
+    {
+        auto f = caster();
+        f->notifier->play(m_melody);
+        QVERIFY(run(*f, [&] { return f->state().status == PlayStatus::Playing; }, 60000));
+        QVERIFY(f->state().liveSeekable);
+        const int starts = audioStarts();
+        QVERIFY(pickSpeaker(*f));
+        QVERIFY(run(*f, [&] { return f->state().status == PlayStatus::Playing && f->state().sonosDvrActive; }, 30000));
+        QVERIFY(run(*f, [&] { return audioStarts() > starts; }, 20000));
+        QCOMPARE(speakerStatus().value(QStringLiteral("volume")), QString::number(std::lround(f->state().volume * 100)));
+
+        sonos(*f)->selectTarget(OutputTarget::local());
+        QVERIFY(run(*f, [&] { return f->state().status == PlayStatus::Playing && f->state().liveSeekable; }, 30000));
+        QVERIFY(!f->state().sonosDvrActive);
+        QTRY_COMPARE(speakerStatus().value(QStringLiteral("state")), QStringLiteral("STOPPED"));
+        wrapUp(*f);
+    }
+
     // At its end time the sleep timer stops the speaker, which then says so itself.
     void theSleepTimerStopsTheSpeakerAtItsEndTime()
     {
