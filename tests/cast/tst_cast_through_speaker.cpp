@@ -139,6 +139,12 @@ class TestCastThroughSpeaker : public QObject
         request.body = QByteArray();
         QCOMPARE(m_service->request(std::move(request)).status, 200);
     }
+    QJsonObject savedPosition()
+    {
+        return jsonObject(m_service->get(QStringLiteral("/api/podcasts/episodes/%1/position")
+                                             .arg(QString::fromUtf8(QUrl::toPercentEncoding(m_minute.episode_id))),
+                                         bearer(m_tokens.access)));
+    }
     // What the service says the station announces now.
     QString announcedTitle(const PlaybackFixture &f)
     {
@@ -220,7 +226,7 @@ private Q_SLOTS:
     }
 
     // The episode's progress follows the speaker's own position, through a seek and a pause; the
-    // speaker stopped mid-way shows stopped.
+    // speaker stopped mid-way shows stopped, one that played it to the end paused at the end.
     void anEpisodeOnTheSpeakerSeeksAndReportsItsPosition()
     {
         auto f = caster();
@@ -249,11 +255,21 @@ private Q_SLOTS:
 
         stopAtTheSpeaker();
         QVERIFY(run(*f, [&] { return f->state().status == PlayStatus::Stopped; }, 10000, 4));
+        QVERIFY(!savedPosition().value(QLatin1String("completed")).toBool());
+
+        // Played to its end there, it stays paused at its end and counts as heard.
+        f->notifier->playEpisode(m_minute, m_show, m_episodes);
+        QVERIFY(run(*f, [&] { return f->state().status == PlayStatus::Playing; }, 30000));
+        QVERIFY(finish(*f, f->notifier->seek(56s)));
+        QVERIFY(run(*f, [&] { return f->state().status == PlayStatus::Paused; }, 20000));
+        QCOMPARE(wholeSeconds(f->state().position), std::optional<int>(60));
+        QVERIFY(run(*f, [&] { return savedPosition().value(QLatin1String("completed")).toBool(); }, 10000));
+        QCOMPARE(speakerStatus().value(QStringLiteral("state")), QStringLiteral("STOPPED"));
         wrapUp(*f);
     }
 
-    // Choosing the speaker while the station plays here moves it there (the engine stops), at
-    // the listener's volume; choosing this device again stops the speaker and plays here.
+    // Choosing the speaker while the station plays here moves it there, at the listener's volume,
+    // which then follows the slider; choosing this device again stops the speaker and plays here.
     void changingTheOutputMovesTheStation()
     {
         auto f = caster();
@@ -265,6 +281,8 @@ private Q_SLOTS:
         QVERIFY(run(*f, [&] { return f->state().status == PlayStatus::Playing && f->state().sonosDvrActive; }, 30000));
         QVERIFY(run(*f, [&] { return audioStarts() > starts; }, 20000));
         QCOMPARE(speakerStatus().value(QStringLiteral("volume")), QString::number(std::lround(f->state().volume * 100)));
+        QVERIFY(finish(*f, f->notifier->setVolume(0.5)));
+        QTRY_COMPARE(speakerStatus().value(QStringLiteral("volume")), QStringLiteral("50"));
 
         sonos(*f)->selectTarget(OutputTarget::local());
         QVERIFY(run(*f, [&] { return f->state().status == PlayStatus::Playing && f->state().liveSeekable; }, 30000));
