@@ -300,9 +300,11 @@ private Q_SLOTS:
         QVERIFY(run(*f, [&] { return f->state().status == PlayStatus::Playing; }, 60000));
         f->notifier->setSleepTimer(1min);
         const QDateTime endsAt = *f->state().sleepTimerEndsAt;
-        QVERIFY(run(*f, [&] { return f->scheduler->clock().now().msecsTo(endsAt) <= 1000; }, 30000, 10));
+        QVERIFY(run(*f, [&] { return f->scheduler->clock().now().msecsTo(endsAt) <= 1000; }, 30000, 5));
         const QString before = speakerStatus().value(QStringLiteral("state"));
-        QVERIFY2(f->state().status == PlayStatus::Playing && before != QLatin1String("STOPPED"), qPrintable(before));
+        QCOMPARE(f->state().status, PlayStatus::Playing);
+        // PLAYING, or TRANSITIONING while it refills at the live edge.
+        QVERIFY2(before != QLatin1String("STOPPED"), qPrintable(before));
         QVERIFY(run(*f, [&] { return f->state().status == PlayStatus::Stopped; }, 5000));
         QVERIFY(f->scheduler->clock().now() >= endsAt);
         QTRY_COMPARE(speakerStatus().value(QStringLiteral("state")), QStringLiteral("STOPPED"));
