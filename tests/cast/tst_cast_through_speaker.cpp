@@ -13,7 +13,6 @@
 #include "zone_group_state.h"
 
 #include <QDeadlineTimer>
-#include <QRegularExpression>
 #include <QTest>
 
 using namespace wavelorn;
@@ -199,7 +198,7 @@ private Q_SLOTS:
     // A test that pulled the speaker's plug plugs it in again.
     void cleanup()
     {
-        if (!m_speaker->isRunning())
+        if (m_speaker && !m_speaker->isRunning())
             QVERIFY(m_speaker->start());
     }
 
