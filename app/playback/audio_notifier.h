@@ -280,7 +280,7 @@ private:
     Timer m_pausedTicker;
     Timer m_transportWatch;
     int m_stoppedSeen = 0;
-    int m_watchFailures = 0;
+    int m_transportWatchFailures = 0;
     std::unique_ptr<IcyMetadataReader> m_icyReader;
 };
 

@@ -113,7 +113,7 @@ QCoro::Task<> AudioNotifier::sonosProgressTick()
 void AudioNotifier::startSonosTransportWatch()
 {
     m_stoppedSeen = 0;
-    m_watchFailures = 0;
+    m_transportWatchFailures = 0;
     m_transportWatch = Timer::periodic(m_scheduler, sonosTransportWatchInterval, this, [this]() {
         if (!isSonos()) {
             m_transportWatch.cancel();
@@ -125,26 +125,30 @@ void AudioNotifier::startSonosTransportWatch()
 
 QCoro::Task<> AudioNotifier::sonosTransportWatchTick()
 {
-    koru::Koru *target = co_await transportSpeaker();
-    if (!target || !mounted())
-        co_return;
+    // Taken before the first wait: the controller may be gone when the speaker answers.
     const auto alive = m_alive.watch();
+    koru::Koru *target = co_await transportSpeaker();
+    if (!AliveFlag::alive(alive) || !target)
+        co_return;
     QString transport;
+    bool ok = true;
     try {
         const koru::Results info =
             co_await speakerCall(sonosQueryLimit, target->getCurrentTransportInfo());
         transport = info.value(QStringLiteral("current_transport_state"));
     } catch (...) {
-        // Live radio has no progress poll to notice a speaker that went away: this watch does,
-        // at its third failed look in a row.
-        if (AliveFlag::alive(alive) && m_transportWatch.isActive() && !m_progressPoll.isActive()
-            && state().status == PlayStatus::Playing && ++m_watchFailures == 3)
-            publish({.errorNotice = sonosUnreachable()});
-        co_return;
+        ok = false;
     }
     if (!AliveFlag::alive(alive) || !m_transportWatch.isActive())
         co_return;
-    m_watchFailures = 0;
+    if (!ok) {
+        // A live station has no progress poll: without this a speaker that is gone would be
+        // shown playing until the listener pressed something.
+        if (!m_progressPoll.isActive() && state().status == PlayStatus::Playing && ++m_transportWatchFailures == 3)
+            publish({.errorNotice = sonosUnreachable()});
+        co_return;
+    }
+    m_transportWatchFailures = 0;
     // Two looks in a row: a speaker between two segments may say STOPPED for a moment.
     if (state().status != PlayStatus::Playing || transport != QLatin1String("STOPPED")) {
         m_stoppedSeen = 0;
@@ -158,6 +162,7 @@ QCoro::Task<> AudioNotifier::stoppedAtSpeaker()
 {
     qCInfo(lcPlayback) << "the speaker stopped playing";
     const PlayerState before = state();
+    const auto alive = m_alive.watch();
     m_playGeneration.bump();
     leaveCurrentItem();
     m_sync->stopHeartbeat();
@@ -165,7 +170,7 @@ QCoro::Task<> AudioNotifier::stoppedAtSpeaker()
     setState(stoppedState());
     if (before.episode)
         co_await m_sync->saveEpisodePosition(false, before);
-    if (mounted())
+    if (AliveFlag::alive(alive))
         co_await m_sync->reportNowPlaying(false, before);
 }
 

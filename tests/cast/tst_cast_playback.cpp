@@ -337,6 +337,23 @@ private Q_SLOTS:
         QCOMPARE(f.state().status, PlayStatus::Stopped);
     }
 
+    // The controller may go while its watch still waits for the speaker's answer.
+    void theControllerGoesWhileTheSpeakerIsAsked()
+    {
+        CastFixture f;
+        f.selectSpeaker();
+        await(f.notifier->play(secureStation()));
+        f.speaker.script(QStringLiteral("GetZoneGroupState"),
+                         ScriptedSpeaker::Reply::result({{QStringLiteral("ZoneGroupState"),
+                                                          QString::fromUtf8(zoneGroupStatePayload(
+                                                              {{QStringLiteral("RINCON_P:1"), QStringLiteral("RINCON_P"),
+                                                                {{QStringLiteral("RINCON_P"), kSpeakerIp, QStringLiteral("Den")}}}}))}})
+                             .delayed(300));
+        const int asked = int(f.speaker.requestsFor(QStringLiteral("GetZoneGroupState")).size());
+        f.scheduler->advance(AudioNotifier::sonosTransportWatchInterval);
+        QTRY_COMPARE(int(f.speaker.requestsFor(QStringLiteral("GetZoneGroupState")).size()), asked + 1);
+    }
+
     // On a speaker the timer stops at its end time without a fade; a new item disarms it.
     void theSleepTimerOnASpeaker()
     {

@@ -59,9 +59,9 @@ struct PlaybackFixture
 
     // With an engine factory the controller gets that engine (the real one) instead of the
     // scripted one, and `engine` stays null. A service URL replaces the scripted service (as
-    // service and identity provider).
+    // service and identity provider). Further overrides go into the registry as well.
     explicit PlaybackFixture(std::optional<double> savedSpeed = std::nullopt, EngineFactory makeEngine = {},
-                             QString serviceUrl = {})
+                             QString serviceUrl = {}, std::vector<Override> overrides = {})
     {
         service.start();
         preferences = std::make_shared<SettingsPreferences>(dir.filePath(QStringLiteral("prefs.conf")));
@@ -81,11 +81,13 @@ struct PlaybackFixture
             engine = created.get();
             return created;
         };
-        registry = std::make_unique<Registry>(std::vector<Override>{
-            platformProvider.overrideWithValue(platform), schedulerProvider.overrideWithValue(scheduler),
-            serviceBaseUrlProvider.overrideWithValue(serviceUrl),
-            oidcSettingsProvider.overrideWithValue(OidcSettings{serviceUrl, QStringLiteral("271828182845904523"),
-                                                                {QStringLiteral("openid"), QStringLiteral("offline_access")}})});
+        overrides.insert(overrides.begin(),
+                         {platformProvider.overrideWithValue(platform), schedulerProvider.overrideWithValue(scheduler),
+                          serviceBaseUrlProvider.overrideWithValue(serviceUrl),
+                          oidcSettingsProvider.overrideWithValue(
+                              OidcSettings{serviceUrl, QStringLiteral("271828182845904523"),
+                                           {QStringLiteral("openid"), QStringLiteral("offline_access")}})});
+        registry = std::make_unique<Registry>(std::move(overrides));
         notifier = registry->read(audioPlayerProvider.notifier());
         subscription = registry->listen(audioPlayerProvider,
                                         [this](const auto &, const PlayerState &next) { published << next; });
