@@ -41,14 +41,7 @@ SpeakerSearch loopbackSearch()
 // real time only where every request's time limit still covers a loopback round trip.
 bool run(PlaybackFixture &f, const std::function<bool()> &done, int timeoutMs, int speed = 1)
 {
-    QDeadlineTimer deadline(timeoutMs);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        QTest::qWait(100);
-        f.scheduler->advance(100ms * speed);
-    }
-    return true;
+    return runAlongRealTime({&f}, done, timeoutMs, speed);
 }
 
 template<typename T>

@@ -17,7 +17,9 @@
 #include "scripted_http_peer.h"
 #include "services/settings_preferences.h"
 
+#include <QDeadlineTimer>
 #include <QTemporaryDir>
+#include <QTest>
 
 namespace wavelorn::testing {
 
@@ -109,5 +111,22 @@ struct PlaybackFixture
     }
     void streamBreaks() { engine->emitPlayerState(false, ProcessingState::Idle); }
 };
+
+// Moves the fixtures' virtual time along with real time (`speed` times as fast, in steps of
+// `step`) until the condition holds; false after `timeoutMs` of real time. For tests against
+// real peers that really play.
+inline bool runAlongRealTime(std::initializer_list<PlaybackFixture *> fixtures, const std::function<bool()> &done,
+                             int timeoutMs, int speed = 1, std::chrono::milliseconds step = std::chrono::milliseconds(100))
+{
+    QDeadlineTimer deadline(timeoutMs);
+    while (!done()) {
+        if (deadline.hasExpired())
+            return false;
+        QTest::qWait(int(step.count()));
+        for (PlaybackFixture *f : fixtures)
+            f->scheduler->advance(step * speed);
+    }
+    return true;
+}
 
 } // namespace wavelorn::testing

@@ -18,14 +18,7 @@ const QString kMelody = QStringLiteral("de000000-0000-4000-8000-000000000001");
 
 bool waitLive(PlaybackFixture &f, const std::function<bool()> &done, int timeoutMs)
 {
-    QDeadlineTimer deadline(timeoutMs);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        QTest::qWait(250);
-        f.scheduler->advance(250ms);
-    }
-    return true;
+    return runAlongRealTime({&f}, done, timeoutMs, 1, 250ms);
 }
 
 } // namespace

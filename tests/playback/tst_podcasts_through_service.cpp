@@ -20,15 +20,7 @@ const QString kOtherDevice = QStringLiteral("bbbbbbbb-0000-4000-8000-00000000000
 
 bool waitLive(std::initializer_list<PlaybackFixture *> devices, const std::function<bool()> &done, int timeoutMs)
 {
-    QDeadlineTimer deadline(timeoutMs);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        QTest::qWait(100);
-        for (PlaybackFixture *f : devices)
-            f->scheduler->advance(100ms);
-    }
-    return true;
+    return runAlongRealTime(devices, done, timeoutMs);
 }
 
 } // namespace
