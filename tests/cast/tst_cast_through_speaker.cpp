@@ -12,7 +12,6 @@
 #include "playback_fixture.h"
 #include "zone_group_state.h"
 
-#include <QDeadlineTimer>
 #include <QTest>
 
 using namespace wavelorn;

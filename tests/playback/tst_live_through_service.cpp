@@ -6,7 +6,6 @@
 #include "gst/gst_audio_engine.h"
 #include "playback_fixture.h"
 
-#include <QDeadlineTimer>
 #include <QTest>
 
 using namespace wavelorn;
